@@ -1,0 +1,21 @@
+#include <dlfcn.h>
+
+#include "Library.h"
+
+namespace vsthost {
+
+Library::~Library() {
+    if (handle_) dlclose(handle_);
+}
+
+bool Library::open(const std::string& path, std::string* error) {
+    // A path without a slash would make dlopen search the system's folders.
+    const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
+    handle_ = dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_ && error) *error = dlerror();
+    return handle_ != nullptr;
+}
+
+void* Library::symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+
+}  // namespace vsthost
