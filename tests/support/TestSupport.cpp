@@ -1,0 +1,59 @@
+#include "TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brakvane-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::unique_ptr<vsthost::Plugin> loadPlugin(const std::string& stateHome) {
+    setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+    std::string error;
+    auto plugin = vsthost::Plugin::load(BRAKVANE_PLUGIN, &error);
+    if (!plugin) ADD_FAILURE() << error;
+    return plugin;
+}
+
+void PluginTest::SetUp() {
+    plugin = loadPlugin(state.path());
+    ASSERT_NE(plugin, nullptr);
+}
+
+VstTimeInfo hostTime = [] {
+    VstTimeInfo t{};
+    t.sampleRate = 44100.0;
+    t.tempo = 120.0;
+    t.timeSigNumerator = 4;
+    t.timeSigDenominator = 4;
+    t.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
+    return t;
+}();
+bool hostTimeAvailable = true;
+
+intptr_t VSTCALLBACK fakeHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    if (opcode == audioMasterVersion) return 2400;
+    if (opcode == audioMasterGetTime)
+        return hostTimeAvailable ? reinterpret_cast<intptr_t>(&hostTime) : 0;
+    return 0;
+}
+
+}  // namespace testing_support

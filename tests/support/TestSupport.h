@@ -1,0 +1,47 @@
+// Shared by the tests: the plug-in binary, a private state folder for its dump file, and a fake
+// host callback for effects created in-process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "VstHost.h"
+
+namespace testing_support {
+
+// A fresh folder, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string readFile(const std::string& path);
+
+// Loads the built plug-in with its state folder (and so its dump file) under stateHome.
+std::unique_ptr<vsthost::Plugin> loadPlugin(const std::string& stateHome);
+
+// A loaded plug-in with a private state folder.
+class PluginTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    std::string dumpPath() const { return state.path() + "/brakvane/output.txt"; }
+
+    TempDir state;
+    std::unique_ptr<vsthost::Plugin> plugin;
+};
+
+// For effects constructed in-process: answers the version request, hands out hostTime for the
+// time request (null while hostTimeAvailable is false) and ignores the rest.
+extern VstTimeInfo hostTime;
+extern bool hostTimeAvailable;
+intptr_t VSTCALLBACK fakeHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+                              void* ptr, float opt);
+
+}  // namespace testing_support
