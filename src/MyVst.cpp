@@ -10,6 +10,7 @@ MyVst::MyVst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
     glitchBufferSize = 440000;
     glitchBufferL = new (std::nothrow) float[glitchBufferSize];
     glitchBufferR = new (std::nothrow) float[glitchBufferSize];
+    scratch = new (std::nothrow) float[4 * kScratchFrames];
     programs = new (std::nothrow) MyVstProgram[kNumPrograms];
     if (!isUsable()) return;  // the entry function deletes the object and answers null
 
@@ -61,6 +62,7 @@ MyVst::MyVst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
 MyVst::~MyVst() {
     delete[] glitchBufferL;
     delete[] glitchBufferR;
+    delete[] scratch;
     delete[] programs;
 }
 

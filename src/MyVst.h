@@ -73,7 +73,7 @@ public:
     ~MyVst() override;
 
     // False when the constructor could not allocate what the effect needs.
-    bool isUsable() const { return glitchBufferL && glitchBufferR && programs; }
+    bool isUsable() const { return glitchBufferL && glitchBufferR && scratch && programs; }
 
     void setParameter(int32_t index, float value) override;
     float getParameter(int32_t index) override;
@@ -94,9 +94,20 @@ public:
     int32_t getVendorVersion() override;
     int32_t canDo(char* text) override;
 
+    void process(float** inputs, float** outputs, int32_t sampleFrames) override;
+
     void setFilterFreq(float value);
     void intialize_vst_preset_programs();
     void save_param_to_file();
+
+    // The stages of the chain, run once per sample frame by processReplacing.
+    float LFO_filter_modulation();
+    void bit_decimator_function(float* left, float* right);
+    float filter_envelop_function(float x);
+    float filter_sensitivity_function(float mod, float manual);
+    void filter_block(float* inL, float* inR, float cutoff, float* outL, float* outR);
+    void update_glitch_buffers();
+    void vu_matter_update(float* left, float* right);
 
     // Room for every parameter text, the terminating zero included.
     static constexpr size_t kParamTextSize = 16;
@@ -105,6 +116,11 @@ public:
     int32_t glitchBufferSize;
     float* glitchBufferL = nullptr;
     float* glitchBufferR = nullptr;
+
+    // process works on copies of the host's inputs and adds its outputs, a chunk at a time:
+    // two input and two output channels of kScratchFrames each.
+    static constexpr int32_t kScratchFrames = 1024;
+    float* scratch = nullptr;
 
     MyVstProgram* programs = nullptr;
 
@@ -146,15 +162,39 @@ public:
     // Filter state per channel (0 left, 1 right); the dump file prints the left channel
     Relaxed<float> b0[2], b1[2], b2[2], b3[2], b4[2];
 
+    // Per-block values from the host's time information. Rates and tempos that are not positive
+    // numbers are not used: the last valid ones stand in (0 while there was none).
+    VstTimeInfo* timeInfo = nullptr;
+    double blockSampleRate = 44100.0;
+    double beatsPerSecond = 2.0;
+    double lastValidRate = 0.0;
+    double lastValidTempo = 120.0;
+    float fSensAttackCoef = 0.0f, fSensReleaseCoef = 0.0f;
+    float fEnvAttackCoef = 0.0f, fEnvReleaseCoef = 0.0f;
+
+    // Filter coefficients, recomputed at every frame
+    float fStageGain = 0.0f, fStagePole = 0.0f, fResFeedback = 0.0f;
+
+    // Crusher work value: the integer form of the last sample crushed
+    int32_t crushSample = 0;
+
     // LFO and bar position
     uint32_t lfoCounter = 0;
     float fBarPosition = 0.0f;
     float fPrevBarPosition = 0.0f;
 
     // Scramble positions and fades
+    double barLength = 88200.0;  // samples in four quarter notes, at most the buffer length
+    int32_t blockDivision = 1;   // beatDivision as this block's slices were cut for it
     int32_t glitchPos = 0;
     int32_t barSamplePos = 0;
+    int32_t sliceLength = 1;
+    int32_t slicePos = 0;
     int32_t sliceIndex = 0;
+    float* glitchWriteL = nullptr;
+    float* glitchWriteR = nullptr;
+    const float* glitchReadL = nullptr;
+    const float* glitchReadR = nullptr;
     float fGlitchGain = 1.0f;
     bool glitchFadeIn = false;
     bool glitchFadeOut = false;
@@ -166,6 +206,12 @@ public:
     float fVuReleaseCoef = 0.0f;
 
 private:
+    void start_block();
+    void start_scramble_block();
+    void record_glitch(float dryL, float dryR, float wetL, float wetR);
+    void play_glitch(float* gL, float* gR);
+    void advance_glitch();
+
     // Where the dump file goes, fixed at construction; empty when there is no place for it.
     char dumpPath[1024];
 };

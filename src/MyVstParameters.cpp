@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "MyVst.h"
+#include "SaturatingCast.h"
 
 namespace {
 
@@ -43,14 +44,6 @@ const ParameterText kParameterTexts[kNumParams] = {
 };
 
 bool isParameter(int32_t index) { return index >= 0 && index < kNumParams; }
-
-// Truncation toward zero that saturates instead of leaving the int32 range; NaN gives 0.
-int32_t truncToInt(double x) {
-    if (std::isnan(x)) return 0;
-    if (x >= 2147483647.0) return INT32_MAX;
-    if (x <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(x);
-}
 
 // 2^trunc(v * 6): one of 1, 2, 4, ... 64, whatever v is.
 int32_t beatDivisionOf(float v) {
