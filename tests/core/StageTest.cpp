@@ -1,0 +1,283 @@
+// The stages of the chain one at a time, on an effect created in-process.
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "MyVst.h"
+#include "TestSupport.h"
+
+namespace {
+
+const float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+class StageTest : public ::testing::Test {
+protected:
+    StageTest() : effect((setenv("XDG_STATE_HOME", state.path().c_str(), 1), testing_support::fakeHost)) {}
+    testing_support::TempDir state;
+    MyVst effect;
+};
+
+}  // namespace
+
+TEST_F(StageTest, CrusherQuantisesBothSamplesWithOneShift) {
+    const struct {
+        float bitCrush, in, out;
+    } cases[] = {
+        {1.0f, 0.0f, 0.0f},
+        {1.0f, 0.5f, 0.49997711181640625f},
+        {1.0f, -0.5f, -0.49997711181640625f},
+        {1.0f, 1.0f, 0.9999847412109375f},
+        {0.5f, 0.5f, 0.4921950101852417f},
+        {0.5f, -0.5f, -0.5000076293945312f},
+        {0.05f, -3.1e-5f, -2.000030517578125f},  // q = -1: just past -2 / 65535
+        {0.05f, -0.9f, -2.000030517578125f},
+        {0.05f, 0.9f, 0.0f},
+        {0.05f, -1.0f / 65535.0f, 0.0f},
+        {0.1f, 0.7f, 0.0f},
+        {0.1f, -0.3f, -1.0000152587890625f},
+        // No integer form: NaN is silence, the rest saturates to the largest value of its sign.
+        {1.0f, kNaN, 0.0f},
+        {1.0f, kInf, 65537.0f},
+        {1.0f, 1.0e30f, 65537.0f},
+        {1.0f, -kInf, -65537.0f},
+        {0.5f, -1.0e30f, -65537.0f},
+        // Settings outside 0..1 stay defined.
+        {2.0f, 0.5f, 0.49997711181640625f},
+        {-1.0f, 0.5f, 0.0f},
+        {kNaN, 0.9f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        effect.setParameter(kBitCrush, c.bitCrush);
+        float left = c.in, right = -c.in;
+        effect.bit_decimator_function(&left, &right);
+        EXPECT_EQ(left, c.out) << c.bitCrush << " " << c.in;
+        float alone = -c.in, unused = 0.0f;
+        effect.bit_decimator_function(&alone, &unused);
+        EXPECT_EQ(right, alone) << "right uses the same shift";
+    }
+}
+
+TEST_F(StageTest, FilterCoefficientsAtTheEndsOfTheRange) {
+    effect.setParameter(kQ, 0.5f);
+    float inL = 0.0f, inR = 0.0f, outL, outR;
+    for (float cutoff : {0.0f, 0.00005f}) {
+        effect.filter_block(&inL, &inR, cutoff, &outL, &outR);
+        EXPECT_EQ(effect.fStageGain, 0.0f);
+        EXPECT_EQ(effect.fStagePole, -1.0f);
+        EXPECT_EQ(effect.fResFeedback, static_cast<float>(3.799999952316284 * 0.5));
+    }
+    effect.filter_block(&inL, &inR, 1.0f, &outL, &outR);
+    EXPECT_EQ(effect.fStageGain, 1.0f);
+    EXPECT_EQ(effect.fStagePole, 1.0f);
+    EXPECT_EQ(effect.fResFeedback, 0.5f);
+}
+
+TEST_F(StageTest, FilterSilenceSmallStateAndTheHeldSections) {
+    float inL = 0.0f, inR = 0.0f, outL = 1.0f, outR = 1.0f;
+    for (int i = 0; i < 100; ++i) effect.filter_block(&inL, &inR, 0.5f, &outL, &outR);
+    EXPECT_EQ(outL, 0.0f);
+    EXPECT_EQ(outR, 0.0f);
+
+    // State below 0.000001 counts as zero.
+    effect.setParameter(kFilterType, 0.0f);
+    effect.b1[0] = 0.9e-6f;
+    effect.b4[0] = -0.9e-6f;
+    effect.filter_block(&inL, &inR, 0.5f, &outL, &outR);
+    EXPECT_EQ(outL, 0.0f);
+    EXPECT_EQ(effect.b1[0], 0.0f);
+
+    // Below the cutoff floor sections 1 to 3 hold and b4 decays only through the soft clip.
+    effect.b1[0] = 0.3f;
+    effect.b2[0] = 0.2f;
+    effect.b3[0] = 0.1f;
+    effect.b4[0] = 0.5f;
+    effect.setParameter(kQ, 0.0f);
+    effect.filter_block(&inL, &inR, 0.00001f, &outL, &outR);
+    EXPECT_EQ(effect.b1[0], 0.3f);
+    EXPECT_EQ(effect.b2[0], 0.2f);
+    EXPECT_EQ(effect.b3[0], 0.1f);
+    const float clipped = static_cast<float>(0.5 - 0.125 * double(0.166667f));
+    EXPECT_EQ(effect.b4[0], clipped);
+    EXPECT_EQ(outL, clipped);
+}
+
+TEST_F(StageTest, FilterTypesChooseTheCombinationOfSections) {
+    effect.setParameter(kQ, 0.7f);
+    float outL, outR;
+    for (float type : {0.0f, 0.33f, 0.5f, 0.66f, 1.0f}) {
+        for (int i = 0; i < 50; ++i) {
+            float inL = 0.4f, inR = -0.2f;
+            effect.setParameter(kFilterType, type);
+            effect.filter_block(&inL, &inR, 0.3f, &outL, &outR);
+        }
+        const float in = effect.b0[0], b3 = effect.b3[0], b4 = effect.b4[0];
+        if (type <= 0.33)
+            EXPECT_EQ(outL, b4) << type;
+        else if (type <= 0.66)
+            EXPECT_EQ(outL, static_cast<float>((double(b3) - b4) * 3.0)) << type;
+        else
+            EXPECT_EQ(outL, in - b4) << type;  // the feedback-reduced input, not the raw sample
+        if (type > 0.66) {
+            EXPECT_NE(outL, 0.4f - b4);
+        }
+    }
+    // Without resonance the section input is the sample itself.
+    effect.setParameter(kQ, 0.0f);
+    float inL = 0.25f, inR = 0.0f;
+    effect.filter_block(&inL, &inR, 0.3f, &outL, &outR);
+    EXPECT_EQ(effect.b0[0], 0.25f);
+}
+
+TEST_F(StageTest, FilterReadsTheInputBeforeWritingInPlace) {
+    float a = 0.5f, b = 0.5f, c = 0.5f, d = 0.5f, outA, outB;
+    MyVst other(testing_support::fakeHost);
+    effect.filter_block(&a, &b, 0.6f, &a, &b);
+    other.filter_block(&c, &d, 0.6f, &outA, &outB);
+    EXPECT_EQ(a, outA);
+    EXPECT_EQ(b, outB);
+}
+
+TEST_F(StageTest, FilterStateThatIsNotFiniteRestartsTheChannel) {
+    effect.b4[1] = kNaN;
+    effect.b2[1] = kInf;
+    float inL = 0.1f, inR = 0.1f, outL, outR;
+    effect.filter_block(&inL, &inR, 0.5f, &outL, &outR);
+    EXPECT_TRUE(std::isfinite(outR));
+    for (const auto* b : {&effect.b0, &effect.b1, &effect.b2, &effect.b3, &effect.b4})
+        EXPECT_EQ(float((*b)[1]), 0.0f);
+    EXPECT_NE(float(effect.b0[0]), 0.0f) << "the left channel goes on";
+}
+
+TEST_F(StageTest, SmoothingFollowsTheTargetWithinLimits) {
+    effect.fSensAttackCoef = effect.fSensReleaseCoef = 0.0f;
+    const struct {
+        float mod, manual, envelope;
+    } cases[] = {
+        {0.5f, 0.3f, 0.3f},  {0.5f, 1.7f, 1.0f}, {0.9f, 0.8f, 1.0f},
+        {0.1f, 0.3f, 0.0f},  {0.5f, 0.0000005f, 0.0f},
+        {kNaN, 0.4f, 0.0f},  {0.5f, kNaN, 0.0f}, {0.5f, kInf, 1.0f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(effect.filter_sensitivity_function(c.mod, c.manual), c.envelope)
+            << c.mod << " " << c.manual;
+        EXPECT_EQ(effect.envelope, c.envelope);
+    }
+    // Rising uses the attack coefficient, falling the release one; equal leaves it alone.
+    effect.envelope = 0.2f;
+    effect.fSensAttackCoef = 0.5f;
+    effect.fSensReleaseCoef = 0.25f;
+    EXPECT_EQ(effect.filter_sensitivity_function(0.5f, 0.6f), 0.4f);
+    EXPECT_EQ(effect.filter_sensitivity_function(0.5f, 0.0f), 0.1f);
+    EXPECT_EQ(effect.filter_sensitivity_function(0.5f, 0.1f), 0.1f);
+    // A coefficient far beyond 1 (a negative time) cannot leave a NaN behind.
+    effect.fSensAttackCoef = kInf;
+    EXPECT_EQ(effect.filter_sensitivity_function(0.5f, 0.7f), 0.0f);
+    effect.fSensAttackCoef = 0.0f;
+    EXPECT_EQ(effect.filter_sensitivity_function(0.5f, 0.7f), 0.7f);
+}
+
+TEST_F(StageTest, EnvelopeFollowerMapsItsLevel) {
+    effect.fEnvAttackCoef = effect.fEnvReleaseCoef = 0.0f;
+    effect.setParameter(kEnvEffect, 0.8f);
+    effect.setParameter(kReverseEnv, 0.0f);
+    EXPECT_EQ(effect.filter_envelop_function(-0.5f), 0.4f);
+    EXPECT_EQ(effect.fEnvLevel, 0.5f);
+    EXPECT_EQ(effect.filter_envelop_function(3.0f), 0.8f) << "the level stops at 1";
+    EXPECT_EQ(effect.fEnvLevel, 1.0f);
+    effect.setParameter(kReverseEnv, 0.3f);  // anything but 0.0 reverses
+    EXPECT_EQ(effect.filter_envelop_function(0.25f), static_cast<float>(0.8 * 0.25));
+    EXPECT_EQ(effect.filter_envelop_function(0.7f), 0.0f);
+    EXPECT_EQ(effect.fFilterFreq, 0.0f);
+
+    // Input without a level leaves it, and a level that went bad restarts from 0.
+    effect.fEnvLevel = 0.3f;
+    effect.filter_envelop_function(kNaN);
+    EXPECT_EQ(effect.fEnvLevel, 0.3f);
+    effect.fEnvAttackCoef = 0.5f;
+    effect.filter_envelop_function(kInf);
+    EXPECT_EQ(effect.fEnvLevel, 0.0f);
+    effect.setParameter(kEnvEffect, kNaN);
+    EXPECT_EQ(effect.filter_envelop_function(0.5f), 0.0f);
+}
+
+TEST_F(StageTest, LfoMultiplesScaleTheCounterAndDepthScalesTheSwing) {
+    effect.setParameter(kSync, 0.0f);
+    effect.setParameter(kLfoEffect, 1.0f);
+    effect.setParameter(kLfoRate, 0.3f);
+    const struct {
+        float multiple;
+        uint32_t factor;
+    } cases[] = {{0.0f, 1}, {0.33f, 10}, {0.5f, 10}, {0.66f, 100}, {1.0f, 100}};
+    for (const auto& c : cases) {
+        for (uint32_t counter : {0u, 17u, 1000u, 123457u}) {
+            effect.setParameter(kLfoRateMultiple, c.multiple);
+            effect.lfoCounter = counter;
+            const float scaled = effect.LFO_filter_modulation();
+            effect.setParameter(kLfoRateMultiple, 0.0f);
+            effect.lfoCounter = counter * c.factor;
+            EXPECT_EQ(scaled, effect.LFO_filter_modulation()) << c.multiple << " " << counter;
+        }
+    }
+    effect.lfoCounter = 0;
+    EXPECT_EQ(effect.LFO_filter_modulation(), 0.5f) << "starts at the middle";
+    effect.lfoCounter = 500;
+    EXPECT_GT(effect.LFO_filter_modulation(), 0.5f) << "and rises";
+    effect.setParameter(kLfoEffect, 0.0f);
+    EXPECT_EQ(effect.LFO_filter_modulation(), 0.5f);
+    // The product wraps modulo 2^32: with x100 the phase jumps back near 0.
+    effect.setParameter(kLfoEffect, 1.0f);
+    effect.setParameter(kLfoRateMultiple, 1.0f);
+    effect.lfoCounter = 21474837;  // 200 * counter just past 2^32
+    EXPECT_NEAR(effect.LFO_filter_modulation(), 0.5f, 2e-3f);
+}
+
+TEST_F(StageTest, SynchronisedLfoFollowsTheBarPositionInWholeSteps) {
+    effect.setParameter(kSync, 1.0f);  // also rate 0.125 (one step) and multiple x1
+    effect.setParameter(kLfoEffect, 1.0f);
+    effect.fBarPosition = 1.0f;
+    EXPECT_NEAR(effect.LFO_filter_modulation(), 1.0f, 1e-6f) << "a quarter cycle per quarter note";
+    effect.fBarPosition = 0.0f;
+    EXPECT_EQ(effect.LFO_filter_modulation(), 0.5f);
+    effect.fBarPosition = 2.0f;
+    EXPECT_NEAR(effect.LFO_filter_modulation(), 0.5f, 1e-3f);
+
+    effect.setParameter(kLfoRate, 1.0f);  // eight steps
+    effect.fBarPosition = 0.125f;
+    EXPECT_NEAR(effect.LFO_filter_modulation(), 1.0f, 1e-6f);
+    effect.setParameter(kLfoRate, 0.1f);  // no step: constant
+    effect.fBarPosition = 1.3f;
+    EXPECT_EQ(effect.LFO_filter_modulation(), 0.5f);
+    effect.setParameter(kLfoRate, kNaN);
+    EXPECT_EQ(effect.LFO_filter_modulation(), 0.5f);
+
+    // Any other value of kSync runs free.
+    effect.setParameter(kLfoRate, 1.0f);
+    effect.fSync = 0.5f;
+    effect.fBarPosition = 0.0f;
+    effect.lfoCounter = 3000;
+    EXPECT_NE(effect.LFO_filter_modulation(), 0.5f);
+}
+
+TEST_F(StageTest, MeterRisesFastFallsSlowlyAndCountsMagnitudes) {
+    float one = 1.0f, zero = 0.0f;
+    for (int i = 0; i < 4410; ++i) effect.vu_matter_update(&one, &zero);
+    EXPECT_NEAR(effect.fVuLeft, 0.990f, 0.0005f);
+    effect.fVuLeft = 1.0f;
+    for (int i = 0; i < 220500; ++i) effect.vu_matter_update(&zero, &zero);
+    EXPECT_GE(effect.fVuLeft, 0.0100f);
+    EXPECT_LE(effect.fVuLeft, 0.0101f);
+
+    effect.fVuLeft = effect.fVuRight = 0.0f;
+    float neg = -0.5f, pos = 0.5f;
+    effect.vu_matter_update(&neg, &pos);
+    EXPECT_EQ(effect.fVuLeft, effect.fVuRight);
+    effect.fVuLeft = 0.5f;
+    effect.vu_matter_update(&neg, &pos);
+    EXPECT_EQ(effect.fVuLeft, 0.5f) << "a frame at the level leaves it";
+
+    float inf = kInf;
+    effect.vu_matter_update(&inf, &inf);
+    effect.vu_matter_update(&pos, &pos);
+    EXPECT_TRUE(std::isfinite(effect.fVuLeft));
+}
