@@ -22,17 +22,23 @@ void copyText(char* dst, const char* src, size_t size) {
 
 }  // namespace
 
-std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string* error) {
+std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string* error,
+                                     LoadFailure* failure) {
+    LoadFailure ignored;
+    LoadFailure& why = failure ? *failure : ignored;
+    why = LoadFailure::none;
     std::unique_ptr<Plugin> plugin(new Plugin());
     std::string reason;
     if (!plugin->library_.open(path, &reason)) {
         if (error) *error = path + ": cannot load: " + reason;
+        why = LoadFailure::cannotLoad;
         return nullptr;
     }
     auto entry = reinterpret_cast<EntryFunction>(plugin->library_.symbol("VSTPluginMain"));
     if (!entry) entry = reinterpret_cast<EntryFunction>(plugin->library_.symbol("main"));
     if (!entry) {
         if (error) *error = path + ": no VST 2 entry (VSTPluginMain or main)";
+        why = LoadFailure::noEntry;
         return nullptr;
     }
     loading = plugin.get();
@@ -40,10 +46,12 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string* error
     loading = nullptr;
     if (!effect) {
         if (error) *error = path + ": the plug-in created no effect";
+        why = LoadFailure::noEffect;
         return nullptr;
     }
     if (effect->magic != kEffectMagic) {
         if (error) *error = path + ": the entry returned no VST 2 effect";
+        why = LoadFailure::notVst2;
         return nullptr;
     }
     effect->user = plugin.get();
@@ -121,6 +129,8 @@ void Plugin::setBlockSize(int32_t frames) {
 
 void Plugin::resume() { dispatch(effMainsChanged, 0, 1); }
 void Plugin::suspend() { dispatch(effMainsChanged, 0, 0); }
+void Plugin::startProcess() { dispatch(effStartProcess); }
+void Plugin::stopProcess() { dispatch(effStopProcess); }
 
 std::string Plugin::text(int32_t opcode, int32_t index, size_t size) {
     std::vector<char> buffer(size + 1, 0);  // one spare zero in case the plug-in fills it all

@@ -26,10 +26,15 @@ struct MidiMessage {
     int32_t deltaFrames = 0;
 };
 
+// Why a binary gave no effect, for callers that tell the cases apart.
+enum class LoadFailure { none, cannotLoad, noEntry, noEffect, notVst2 };
+
 class Plugin {
 public:
-    // Loads the binary and creates the effect; null with a reason in error on failure.
-    static std::unique_ptr<Plugin> load(const std::string& path, std::string* error);
+    // Loads the binary and creates the effect; null with a reason in error (and its kind in
+    // failure) on failure.
+    static std::unique_ptr<Plugin> load(const std::string& path, std::string* error,
+                                        LoadFailure* failure = nullptr);
     ~Plugin();  // closes the effect and unloads the binary
 
     Plugin(const Plugin&) = delete;
@@ -53,6 +58,8 @@ public:
     void setBlockSize(int32_t frames);
     void resume();
     void suspend();
+    void startProcess();  // effStartProcess, after resume and before the first block
+    void stopProcess();   // effStopProcess, after the last block and before suspend
 
     // Identity
     std::string effectName();

@@ -6,6 +6,7 @@ packages=(
   build-essential cmake pkg-config binutils
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libsndfile1-dev
+  libcairo2-dev libfreetype-dev fonts-dejavu-core
   libx11-dev libxtst-dev xvfb
   zam-plugins
 )

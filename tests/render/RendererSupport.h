@@ -1,0 +1,55 @@
+// Running the built renderer as a process, and the audio files the tests feed it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "aeffectx.h"
+
+namespace render_test {
+
+struct Outcome {
+    int code = -1;  // exit code, or 128 + signal
+    std::string out, err;
+};
+
+struct Audio {
+    SF_INFO info{};
+    std::vector<float> samples;  // interleaved
+    int64_t frames() const { return info.channels ? samples.size() / info.channels : 0; }
+};
+
+// A folder per test with the renderer's environment: the plug-in's state files go into it too.
+class RendererTest : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return dir.path() + "/" + name; }
+    // Runs brakvane-render with args; env adds NAME=value entries.
+    Outcome run(const std::vector<std::string>& args,
+                const std::vector<std::string>& env = {}) const;
+    // Starts it without waiting, its output into files in the folder.
+    pid_t start(const std::vector<std::string>& args) const;
+
+    testing_support::TempDir dir, state;
+};
+
+void writeAudio(const std::string& path, int format, int channels, int rate,
+                const std::vector<float>& samples);
+Audio readAudio(const std::string& path);
+
+// Deterministic noise and tones within +-0.9, on the 16-bit grid so that every format keeps it.
+std::vector<float> testSignal(int channels, int64_t frames, uint32_t seed);
+
+// The names in a folder, sorted.
+std::vector<std::string> listFolder(const std::string& path);
+
+// A 4/4 host at a fixed tempo, playing from the start of startBar: the time information of the
+// block that starts frame frames later.
+VstTimeInfo expectedTimeInfo(double tempo, int64_t startBar, double rate, int64_t frame);
+
+}  // namespace render_test

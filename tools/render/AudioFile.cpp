@@ -1,0 +1,243 @@
+#include "AudioFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "Failure.h"
+
+namespace render {
+
+namespace {
+
+struct FormatEntry {
+    const char* name;
+    const char* extensions;  // space-separated, lower case
+    int major;
+    int onlySubtype;  // lossy formats have one sample format; 0 for the others
+};
+
+const FormatEntry kFormats[] = {
+    {"wav", "wav wave", SF_FORMAT_WAV, 0},
+    {"aiff", "aiff aif aifc", SF_FORMAT_AIFF, 0},
+    {"flac", "flac", SF_FORMAT_FLAC, 0},
+    {"ogg", "ogg oga", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
+    {"opus", "opus", SF_FORMAT_OGG, SF_FORMAT_OPUS},
+    {"mp3", "mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III},
+    {"caf", "caf", SF_FORMAT_CAF, 0},
+    {"w64", "w64", SF_FORMAT_W64, 0},
+    {"rf64", "rf64", SF_FORMAT_RF64, 0},
+    {"au", "au snd", SF_FORMAT_AU, 0},
+};
+
+struct BitsEntry {
+    const char* name;
+    int subtype;
+};
+
+const BitsEntry kBits[] = {
+    {"16", SF_FORMAT_PCM_16},
+    {"24", SF_FORMAT_PCM_24},
+    {"32", SF_FORMAT_PCM_32},
+    {"float", SF_FORMAT_FLOAT},
+};
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool listed(const char* words, const std::string& word) {
+    const std::string padded = std::string(" ") + words + " ";
+    return !word.empty() && padded.find(" " + word + " ") != std::string::npos;
+}
+
+const FormatEntry* formatNamed(const std::string& name) {
+    for (const FormatEntry& f : kFormats)
+        if (lower(name) == f.name) return &f;
+    return nullptr;
+}
+
+const FormatEntry* formatOfPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
+    const std::string extension = lower(path.substr(dot + 1));
+    for (const FormatEntry& f : kFormats)
+        if (listed(f.extensions, extension)) return &f;
+    return nullptr;
+}
+
+const char* formatName(int major, int subtype) {
+    for (const FormatEntry& f : kFormats)
+        if (f.major == major && (f.onlySubtype == 0 || f.onlySubtype == subtype)) return f.name;
+    return nullptr;
+}
+
+// Integer PCM is scaled by hand at its exact power of two; everything else libsndfile scales.
+int pcmBits(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8: return 8;
+        case SF_FORMAT_PCM_16: return 16;
+        case SF_FORMAT_PCM_24: return 24;
+        case SF_FORMAT_PCM_32: return 32;
+        default: return 0;
+    }
+}
+
+bool valid(int format, const SF_INFO& like) {
+    SF_INFO info = like;
+    info.format = format;
+    return sf_format_check(&info) != 0;
+}
+
+std::string trimmed(const char* text) {
+    std::string s = text;
+    while (!s.empty() && (s.back() == '.' || std::isspace(static_cast<unsigned char>(s.back()))))
+        s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+    // A constructor that throws runs no destructor: let go of what is open first.
+    auto fail = [&](const std::string& reason) {
+        if (file_) sf_close(file_);
+        if (fd_ >= 0) close(fd_);
+        throw Failure(kExitInput, path + ": cannot read: " + reason);
+    };
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) fail(std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) fail("is a folder");
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) fail(std::strerror(errno));
+    file_ = sf_open_fd(fd_, SFM_READ, &info_, SF_FALSE);
+    if (!file_) fail("not an audio file libsndfile reads (" + trimmed(sf_strerror(nullptr)) + ")");
+    if (info_.channels < 1 || info_.samplerate < 1) fail("no channels or no sample rate");
+    if (const int bits = pcmBits(info_.format)) {
+        sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
+        scale_ = std::ldexp(1.0f, -(bits - 1));
+    }
+}
+
+InputFile::~InputFile() {
+    if (file_) sf_close(file_);
+    if (fd_ >= 0) close(fd_);
+}
+
+int64_t InputFile::read(float* interleaved, int64_t frames) {
+    const sf_count_t got = sf_readf_float(file_, interleaved, frames);
+    if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR)
+        throw Failure(kExitInput, path_ + ": cannot read: " + trimmed(sf_strerror(file_)));
+    if (scale_ != 1.0f)
+        for (int64_t i = 0, n = got * info_.channels; i < n; ++i) interleaved[i] *= scale_;
+    return got;
+}
+
+SF_INFO outputFormat(const std::string& outputPath, const SF_INFO& input, int channels,
+                     const std::string& format, const std::string& bits) {
+    auto usage = [](const std::string& message) {
+        throw Failure(kExitUsage, message + " (see --help)");
+    };
+    const FormatEntry* target = nullptr;
+    if (!format.empty()) {
+        target = formatNamed(format);
+        if (!target) usage("--format " + format + ": unknown format");
+    } else {
+        target = formatOfPath(outputPath);
+    }
+    const int inputMajor = input.format & SF_FORMAT_TYPEMASK;
+    const int inputSubtype = input.format & SF_FORMAT_SUBMASK;
+    const int major = target ? target->major : inputMajor;
+
+    SF_INFO out{};
+    out.samplerate = input.samplerate;
+    out.channels = channels;
+    const char* name = target ? target->name : formatName(major, inputSubtype);
+    const std::string shown = name ? name : describeFormat(input.format);
+
+    int subtype = 0;
+    if (!bits.empty()) {
+        if (target && target->onlySubtype)
+            usage("--bits " + bits + ": " + shown + " has no bit depth");
+        for (const BitsEntry& b : kBits)
+            if (bits == b.name) subtype = b.subtype;
+        if (!subtype) usage("--bits " + bits + ": not 16, 24, 32 or float");
+        if (!valid(major | subtype, out))
+            usage("--bits " + bits + ": " + shown + " cannot hold " + bits +
+                  (bits == "float" ? "" : "-bit") + " samples");
+    } else if (target && target->onlySubtype) {
+        subtype = target->onlySubtype;
+    } else {
+        // The input's own sample format if the output format has it, else the nearest.
+        const bool floating = inputSubtype == SF_FORMAT_FLOAT || inputSubtype == SF_FORMAT_DOUBLE;
+        const int candidates[] = {
+            inputSubtype,
+            pcmBits(input.format) == 8 ? SF_FORMAT_PCM_S8 : 0,
+            pcmBits(input.format) == 8 ? SF_FORMAT_PCM_U8 : 0,
+            floating ? SF_FORMAT_FLOAT : 0,
+            floating ? SF_FORMAT_PCM_24 : 0,
+            SF_FORMAT_PCM_16,
+        };
+        for (int c : candidates)
+            if (c && !subtype && valid(major | c, out)) subtype = c;
+    }
+    out.format = major | subtype;
+    if (!subtype || !valid(out.format, out))
+        throw Failure(kExitUsage, outputPath + ": " + shown + " cannot hold " +
+                                      std::to_string(channels) + " channels at " +
+                                      std::to_string(input.samplerate) + " Hz (see --help)");
+    return out;
+}
+
+std::string describeFormat(int format) {
+    SF_FORMAT_INFO major{}, subtype{};
+    major.format = format & SF_FORMAT_TYPEMASK;
+    subtype.format = format & SF_FORMAT_SUBMASK;
+    sf_command(nullptr, SFC_GET_FORMAT_INFO, &major, sizeof major);
+    sf_command(nullptr, SFC_GET_FORMAT_INFO, &subtype, sizeof subtype);
+    const char* name = formatName(format & SF_FORMAT_TYPEMASK, format & SF_FORMAT_SUBMASK);
+    std::string text = name ? name : (major.name ? major.name : "audio");
+    if (subtype.name) text += std::string(" ") + subtype.name;
+    return text;
+}
+
+OutputFile::OutputFile(const std::string& path, const SF_INFO& info) : file_(path), info_(info) {
+    sndfile_ = sf_open_fd(file_.fd(), SFM_WRITE, &info_, SF_FALSE);
+    if (!sndfile_)
+        throw Failure(kExitOutput, path + ": cannot write: " + trimmed(sf_strerror(nullptr)));
+    sf_command(sndfile_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (const int bits = pcmBits(info_.format)) {
+        sf_command(sndfile_, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
+        scale_ = std::ldexp(1.0f, bits - 1);
+    }
+}
+
+OutputFile::~OutputFile() {
+    if (sndfile_) sf_close(sndfile_);
+}
+
+void OutputFile::write(float* interleaved, int64_t frames) {
+    if (scale_ != 1.0f)
+        for (int64_t i = 0, n = frames * info_.channels; i < n; ++i) interleaved[i] *= scale_;
+    if (sf_writef_float(sndfile_, interleaved, frames) != frames)
+        throw Failure(kExitOutput,
+                      file_.target() + ": cannot write: " + trimmed(sf_strerror(sndfile_)));
+}
+
+void OutputFile::commit() {
+    const int status = sf_close(sndfile_);
+    sndfile_ = nullptr;
+    if (status != 0)
+        throw Failure(kExitOutput, file_.target() + ": cannot write: " + sf_error_number(status));
+    file_.commit();
+}
+
+}  // namespace render

@@ -1,0 +1,32 @@
+// The renderer's exit codes and the one error type that carries a code and a one-line message.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace render {
+
+// Documented in the help text; the tests rely on each of them.
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitInternal = 1,      // anything unforeseen (out of memory, a library failing oddly)
+    kExitUsage = 2,         // bad option, missing operand, a value that is not a number
+    kExitInput = 3,         // input missing, unreadable, or not audio libsndfile reads
+    kExitOutput = 4,        // output (audio, picture or demo folder) cannot be written
+    kExitPluginLoad = 5,    // the plug-in binary does not load
+    kExitPluginEntry = 6,   // the binary has no VST 2 entry
+    kExitPluginEffect = 7,  // the entry returned null or no VST 2 effect
+    kExitUnknownName = 8,   // no such program or parameter in the plug-in
+    kExitInterrupted = 130  // stopped by a signal; nothing written
+};
+
+class Failure : public std::runtime_error {
+public:
+    Failure(ExitCode code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    ExitCode code() const { return code_; }
+
+private:
+    ExitCode code_;
+};
+
+}  // namespace render

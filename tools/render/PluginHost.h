@@ -1,0 +1,34 @@
+// Loading the plug-in and setting it up as a DAW does before playing: open, sample rate, block
+// size, program, parameters. Names are looked up through the plug-in's own texts.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Options.h"
+#include "VstHost.h"
+
+namespace render {
+
+// brakvane.so in the folder of the running program.
+std::string defaultPluginPath();
+
+// Throws Failure with kExitPluginLoad, kExitPluginEntry or kExitPluginEffect.
+std::unique_ptr<vsthost::Plugin> loadPlugin(const std::string& path);
+
+// Opens the effect, tells it the rate and block size, selects the program and sets the
+// parameters, in that order. Every name is resolved before anything is applied; an unknown one
+// throws Failure(kExitUnknownName).
+void setUp(vsthost::Plugin& plugin, float rate, int32_t block, const PluginSettings& settings);
+
+// The name of each program (effGetProgramNameIndexed; for a plug-in without it, the current
+// program's name after selecting it).
+std::vector<std::string> programNames(vsthost::Plugin& plugin);
+
+// Identity, programs and parameters as a table.
+void printListing(vsthost::Plugin& plugin, const std::string& path, std::FILE* out);
+
+}  // namespace render

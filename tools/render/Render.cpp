@@ -1,0 +1,170 @@
+#include "Render.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "AtomicFile.h"
+#include "AudioFile.h"
+#include "Failure.h"
+#include "Interrupt.h"
+#include "Plot.h"
+#include "PluginHost.h"
+#include "Progress.h"
+
+namespace render {
+
+namespace {
+
+constexpr int32_t kFlagsOfEveryBlock =
+    kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
+
+std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Separate channel buffers for the plug-in, with at least one channel so that a plug-in that
+// announces none still gets valid pointers.
+struct Channels {
+    Channels(int count, int32_t frames)
+        : data(static_cast<size_t>(std::max(count, 1)), std::vector<float>(frames, 0.0f)) {
+        for (auto& c : data) pointers.push_back(c.data());
+    }
+    std::vector<std::vector<float>> data;
+    std::vector<float*> pointers;
+};
+
+// The time information of a 4/4 host for the block that starts frame frames after playing began.
+void timeInfoAt(const Transport& transport, double rate, int64_t frame, VstTimeInfo* info) {
+    const double startPpq = 4.0 * static_cast<double>(transport.startBar - 1);
+    const double ppq = startPpq + static_cast<double>(frame) * transport.tempo / (60.0 * rate);
+    *info = VstTimeInfo{};
+    info->samplePos = startPpq * 60.0 * rate / transport.tempo + static_cast<double>(frame);
+    info->sampleRate = rate;
+    info->ppqPos = ppq;
+    info->tempo = transport.tempo;
+    info->barStartPos = 4.0 * std::floor(ppq / 4.0);
+    info->timeSigNumerator = 4;
+    info->timeSigDenominator = 4;
+    info->flags = kFlagsOfEveryBlock | (frame == 0 ? kVstTransportChanged : 0);
+}
+
+}  // namespace
+
+RenderResult renderFile(const RenderJob& job, Progress& progress) {
+    const auto started = std::chrono::steady_clock::now();
+    InputFile in(job.input);
+    const int fileChannels = in.channels();
+    const double rate = in.rate();
+
+    // Plug-ins that draw from the C library's unseeded generator then give the same output for
+    // the same input, whichever render ran before in this process.
+    std::srand(1);
+    const std::string pluginPath = job.pluginPath.empty() ? defaultPluginPath() : job.pluginPath;
+    auto plugin = loadPlugin(pluginPath);
+    setUp(*plugin, static_cast<float>(rate), job.block, job.settings);
+    const int ins = plugin->numInputs(), outs = plugin->numOutputs();
+    if (outs < 1) throw Failure(kExitPluginEffect, pluginPath + ": the effect has no outputs");
+    const bool replacing = (plugin->flags() & effFlagsCanReplacing) != 0;
+
+    // Mono into a stereo plug-in is heard in stereo; otherwise the file keeps its channels.
+    const int channels = fileChannels == 1 && outs >= 2 ? 2 : fileChannels;
+    OutputFile out(job.output, outputFormat(job.output, in.info(), channels, job.format, job.bits));
+    std::unique_ptr<AtomicFile> picture;
+    if (!job.plot.empty()) picture = std::make_unique<AtomicFile>(job.plot);
+
+    const int64_t tailFrames = std::llround(job.tail * rate);
+    const int64_t expected = std::max<int64_t>(in.frames(), 0) + tailFrames;
+    const int32_t block = job.block;
+    std::vector<float> source(static_cast<size_t>(block) * fileChannels);
+    std::vector<float> result(static_cast<size_t>(block) * channels);
+    Channels inputs(ins, block), outputs(outs, block);
+    Waveform inputWave(picture ? expected : 0, picture ? fileChannels : 0);
+    Waveform outputWave(picture ? expected : 0, picture ? channels : 0);
+
+    progress.start(job.progressLabel.empty() ? fileName(job.output) : job.progressLabel, expected);
+    plugin->resume();
+    plugin->startProcess();
+
+    // Everything above is allocated once; the loop below only moves samples.
+    int64_t frame = 0, inputFrames = 0, tailLeft = tailFrames;
+    bool inputOpen = true;
+    for (;;) {
+        int64_t n = 0;
+        if (inputOpen) {
+            n = in.read(source.data(), block);
+            inputFrames += n;
+            inputOpen = n == block;
+        }
+        if (!inputOpen) {
+            const int64_t silence = std::min<int64_t>(block - n, tailLeft);
+            std::fill(source.begin() + n * fileChannels,
+                      source.begin() + (n + silence) * fileChannels, 0.0f);
+            tailLeft -= silence;
+            n += silence;
+        }
+        if (n == 0) break;
+        if (interrupted())
+            throw Failure(kExitInterrupted, "interrupted: " + job.output + " not written");
+
+        for (int j = 0; j < ins; ++j) {
+            float* dst = inputs.pointers[j];
+            // A mono file feeds the stereo pair; inputs the file has no channel for are silent.
+            const int from = fileChannels == 1 ? (j < 2 ? 0 : -1) : (j < fileChannels ? j : -1);
+            for (int64_t i = 0; i < n; ++i)
+                dst[i] = from >= 0 ? source[i * fileChannels + from] : 0.0f;
+        }
+        timeInfoAt(job.transport, rate, frame, &plugin->timeInfo);
+        const int32_t frames = static_cast<int32_t>(n);
+        if (replacing) {
+            plugin->processReplacing(inputs.pointers.data(), outputs.pointers.data(), frames);
+        } else {
+            for (int j = 0; j < outs; ++j) std::fill_n(outputs.pointers[j], frames, 0.0f);
+            plugin->process(inputs.pointers.data(), outputs.pointers.data(), frames);
+        }
+        for (int c = 0; c < channels; ++c) {
+            // A mono plug-in is heard on every channel; channels past its outputs are silent.
+            const float* src = c < outs    ? outputs.pointers[c]
+                               : outs == 1 ? outputs.pointers[0]
+                                           : nullptr;
+            for (int64_t i = 0; i < n; ++i) result[i * channels + c] = src ? src[i] : 0.0f;
+        }
+        if (picture) {
+            inputWave.add(source.data(), fileChannels, n);
+            outputWave.add(result.data(), channels, n);
+        }
+        out.write(result.data(), n);
+        frame += n;
+        progress.update(frame);
+    }
+    plugin->stopProcess();
+    plugin->suspend();
+    progress.finish();
+
+    if (picture) {
+        char tempo[32];
+        std::snprintf(tempo, sizeof tempo, "%g", job.transport.tempo);
+        const PictureText words{std::to_string(plugin->program()) + "  " + plugin->programName(),
+                                plugin->effectName() + "  \u00b7  " + fileName(pluginPath) +
+                                    "  \u00b7  " + tempo + " BPM, 4/4 from bar " +
+                                    std::to_string(job.transport.startBar) + "  \u00b7  " +
+                                    std::to_string(in.rate()) + " Hz",
+                                fileName(job.input), fileName(job.output)};
+        const PictureTime time{inputFrames, frame, 4.0 * 60.0 * rate / job.transport.tempo,
+                               job.transport.startBar};
+        const std::vector<unsigned char> png = drawPicture(inputWave, outputWave, words, time);
+        if (png.empty()) throw Failure(kExitInternal, job.plot + ": cairo could not draw it");
+        picture->write(png.data(), png.size());
+    }
+    out.commit();
+    if (picture) picture->commit();
+
+    RenderResult r;
+    r.frames = frame;
+    r.rate = in.rate();
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return r;
+}
+
+}  // namespace render
