@@ -1,0 +1,35 @@
+#include "CBitmap.h"
+
+std::atomic<int> CBitmap::liveCount{0};
+
+namespace {
+
+Pixels decode(ResourceType type, const unsigned char* data, size_t size) {
+    return type == ResourceType::Png ? decodePng(data, size) : decodeDib(data, size);
+}
+
+}  // namespace
+
+CBitmap::CBitmap(long resourceId) {
+    ++liveCount;
+    ResourceBytes bytes = findResource(resourceId, ResourceType::Png);
+    ResourceType type = ResourceType::Png;
+    if (bytes.empty()) {
+        bytes = findResource(resourceId, ResourceType::Bitmap);
+        type = ResourceType::Bitmap;
+    }
+    if (!bytes.empty()) pixels = decode(type, bytes.data, bytes.size);
+}
+
+CBitmap::CBitmap(ResourceType type, const unsigned char* data, size_t size)
+    : pixels(decode(type, data, size)) {
+    ++liveCount;
+}
+
+CBitmap::~CBitmap() { --liveCount; }
+
+void CBitmap::remember() { ++references; }
+
+void CBitmap::forget() {
+    if (references.fetch_sub(1) == 1) delete this;
+}
