@@ -9,6 +9,7 @@ packages=(
   libcairo2-dev libfreetype-dev fonts-dejavu-core
   libx11-dev libxtst-dev xvfb
   zam-plugins
+  ardour
 )
 
 missing=()

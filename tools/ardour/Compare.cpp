@@ -1,0 +1,243 @@
+// brakvane-ardour-compare: the two ends of the check in another host.
+//
+//   input LEFT.wav RIGHT.wav
+//       Overwrites the two mono takes that the host recorded with the check's own test signal,
+//       keeping their length and rate, as 32-bit float.
+//   compare PLUGIN LEFT.wav RIGHT.wav EXPORT.wav SKIP TOLERANCE SETTING...
+//       Renders the takes through PLUGIN with our own host library and compares the result with
+//       the host's stereo export sample by sample from frame SKIP on. A SETTING is "pN" (select
+//       program N) or "I=V" (set parameter I to V), applied in the order given, before resume.
+//       Exit 0 when no sample differs by more than TOLERANCE, 1 when one does, 2 on an error.
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "VstHost.h"
+
+namespace {
+
+constexpr int32_t kBlock = 512;
+// Silence before the signal: longer than the part of the export the check skips, so that
+// whatever the host does to the start of the take (fades, declicking) meets only silence.
+constexpr int64_t kLeadIn = 12000;
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::vector<float> readWav(const std::string& path, int channels, int* rate) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) throw Failure(path + ": " + sf_strerror(nullptr));
+    if (info.channels != channels) {
+        sf_close(file);
+        throw Failure(path + ": " + std::to_string(info.channels) + " channels, expected " +
+                      std::to_string(channels));
+    }
+    std::vector<float> samples(static_cast<size_t>(info.frames) * channels);
+    const sf_count_t got = sf_readf_float(file, samples.data(), info.frames);
+    sf_close(file);
+    if (got != info.frames) throw Failure(path + ": short read");
+    *rate = info.samplerate;
+    return samples;
+}
+
+void writeMonoFloatWav(const std::string& path, const std::vector<float>& samples, int rate) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) throw Failure(path + ": " + sf_strerror(nullptr));
+    const auto frames = static_cast<sf_count_t>(samples.size());
+    const sf_count_t written = sf_writef_float(file, samples.data(), frames);
+    sf_close(file);
+    if (written != frames) throw Failure(path + ": short write");
+}
+
+// After the lead-in, two different mixtures per channel: a swept sine and noise, with the left
+// channel's level gated in 80 ms bursts so that the envelope follower, which listens to the
+// left input, rises and falls.
+void testSignal(int64_t frames, int rate, std::vector<float>* left, std::vector<float>* right) {
+    left->assign(frames, 0.0f);
+    right->assign(frames, 0.0f);
+    uint32_t noise = 12345;
+    const auto nextNoise = [&noise] {
+        noise = noise * 1664525u + 1013904223u;
+        return static_cast<double>(noise >> 8) / double(1 << 24) * 2.0 - 1.0;
+    };
+    double phaseL = 0.0, phaseR = 0.0;
+    const double kPi = 3.14159265358979323846;
+    for (int64_t i = kLeadIn; i < frames; ++i) {
+        const double t = double(i - kLeadIn) / rate;
+        phaseL += 2.0 * kPi * (110.0 + 1500.0 * t) / rate;
+        phaseR += 2.0 * kPi * 330.0 / rate;
+        const bool burst = static_cast<int64_t>(t / 0.08) % 2 == 0;
+        const double gate = burst ? 1.0 : 0.15;
+        (*left)[i] = static_cast<float>(gate * (0.6 * std::sin(phaseL) + 0.15 * nextNoise()));
+        (*right)[i] = static_cast<float>(0.4 * std::sin(phaseR) + 0.3 * nextNoise());
+    }
+}
+
+int input(const std::string& leftPath, const std::string& rightPath) {
+    int rate = 0, rightRate = 0;
+    const std::vector<float> takeL = readWav(leftPath, 1, &rate);
+    const std::vector<float> takeR = readWav(rightPath, 1, &rightRate);
+    if (takeL.size() != takeR.size() || rate != rightRate)
+        throw Failure("the two takes differ in length or rate");
+    if (static_cast<int64_t>(takeL.size()) <= kLeadIn * 2)
+        throw Failure(leftPath + ": only " + std::to_string(takeL.size()) +
+                      " frames; the take is too short for the test signal");
+    std::vector<float> left, right;
+    testSignal(static_cast<int64_t>(takeL.size()), rate, &left, &right);
+    writeMonoFloatWav(leftPath, left, rate);
+    writeMonoFloatWav(rightPath, right, rate);
+    std::printf("test signal: %zu frames at %d Hz, silent for the first %lld\n", left.size(), rate,
+                static_cast<long long>(kLeadIn));
+    return 0;
+}
+
+void applySetting(vsthost::Plugin& plugin, const std::string& setting) {
+    char* end = nullptr;
+    if (setting.size() > 1 && setting[0] == 'p') {
+        const long program = std::strtol(setting.c_str() + 1, &end, 10);
+        if (*end == '\0' && program >= 0 && program < plugin.numPrograms()) {
+            plugin.setProgram(static_cast<int32_t>(program));
+            return;
+        }
+    }
+    const size_t equals = setting.find('=');
+    if (equals != std::string::npos) {
+        const long index = std::strtol(setting.substr(0, equals).c_str(), &end, 10);
+        const bool indexOk = *end == '\0' && equals > 0 && index >= 0 && index < plugin.numParams();
+        const std::string valueText = setting.substr(equals + 1);
+        const float value = std::strtof(valueText.c_str(), &end);
+        if (indexOk && !valueText.empty() && *end == '\0') {
+            plugin.setParameter(static_cast<int32_t>(index), value);
+            return;
+        }
+    }
+    throw Failure("cannot read the setting \"" + setting + "\" (pN or INDEX=VALUE)");
+}
+
+// The takes through the plug-in as a host plays them: open, rate, block size, settings, resume,
+// then the whole take from its first frame in blocks.
+std::vector<float> render(const std::string& pluginPath, const std::vector<float>& left,
+                          const std::vector<float>& right, int rate,
+                          const std::vector<std::string>& settings) {
+    std::string error;
+    std::unique_ptr<vsthost::Plugin> plugin = vsthost::Plugin::load(pluginPath, &error);
+    if (!plugin) throw Failure(error);
+    plugin->open();
+    plugin->setSampleRate(static_cast<float>(rate));
+    plugin->setBlockSize(kBlock);
+    for (const std::string& setting : settings) applySetting(*plugin, setting);
+    plugin->resume();
+    plugin->startProcess();
+
+    const size_t frames = left.size();
+    std::vector<float> out(frames * 2);
+    std::vector<float> inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock);
+    for (size_t at = 0; at < frames; at += kBlock) {
+        const size_t n = std::min<size_t>(kBlock, frames - at);
+        std::copy(left.begin() + at, left.begin() + at + n, inL.begin());
+        std::copy(right.begin() + at, right.begin() + at + n, inR.begin());
+        float* ins[2] = {inL.data(), inR.data()};
+        float* outs[2] = {outL.data(), outR.data()};
+        plugin->processReplacing(ins, outs, static_cast<int32_t>(n));
+        for (size_t i = 0; i < n; ++i) {
+            out[(at + i) * 2] = outL[i];
+            out[(at + i) * 2 + 1] = outR[i];
+        }
+    }
+    plugin->stopProcess();
+    plugin->suspend();
+    return out;
+}
+
+double rms(const std::vector<float>& interleaved, size_t from, size_t to) {
+    double sum = 0.0;
+    for (size_t i = from * 2; i < to * 2; ++i) sum += double(interleaved[i]) * interleaved[i];
+    return to > from ? std::sqrt(sum / double((to - from) * 2)) : 0.0;
+}
+
+int compare(const std::string& pluginPath, const std::string& leftPath,
+            const std::string& rightPath, const std::string& exportPath, long skip,
+            double tolerance, const std::vector<std::string>& settings) {
+    int rate = 0, rightRate = 0, exportRate = 0;
+    const std::vector<float> left = readWav(leftPath, 1, &rate);
+    const std::vector<float> right = readWav(rightPath, 1, &rightRate);
+    const std::vector<float> exported = readWav(exportPath, 2, &exportRate);
+    if (left.size() != right.size() || rate != rightRate)
+        throw Failure("the two takes differ in length or rate");
+    if (exportRate != rate)
+        throw Failure("the export runs at " + std::to_string(exportRate) + " Hz, the takes at " +
+                      std::to_string(rate));
+    const size_t exportFrames = exported.size() / 2;
+    const size_t frames = std::min(exportFrames, left.size());
+    if (skip < 0 || frames <= static_cast<size_t>(skip) + static_cast<size_t>(kLeadIn))
+        throw Failure("the export has " + std::to_string(exportFrames) +
+                      " frames: nothing of the test signal to compare after skipping " +
+                      std::to_string(skip));
+
+    const std::vector<float> ours = render(pluginPath, left, right, rate, settings);
+    double maxDiff = 0.0;
+    size_t differing = 0, firstDiffering = frames;
+    for (size_t i = static_cast<size_t>(skip) * 2; i < frames * 2; ++i) {
+        const double diff = std::fabs(double(exported[i]) - ours[i]);
+        if (!(diff <= tolerance)) {
+            ++differing;
+            if (firstDiffering == frames) firstDiffering = i / 2;
+        }
+        if (!(diff <= maxDiff)) maxDiff = diff;
+    }
+    const size_t from = static_cast<size_t>(skip);
+    std::printf(
+        "frames compared %zu (from %ld; export %zu, take %zu); rms ours %.6g, export %.6g; "
+        "max |difference| %.3g; samples beyond %.3g: %zu",
+        frames - from, skip, exportFrames, left.size(), rms(ours, from, frames),
+        rms(exported, from, frames), maxDiff, tolerance, differing);
+    if (differing > 0) std::printf(" (first at frame %zu)", firstDiffering);
+    std::printf("\n");
+    if (rms(ours, static_cast<size_t>(kLeadIn), frames) < 1e-4)
+        throw Failure("our rendering is silent: the settings leave nothing to compare");
+    return differing == 0 ? 0 : 1;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: brakvane-ardour-compare input LEFT.wav RIGHT.wav\n"
+                 "       brakvane-ardour-compare compare PLUGIN LEFT.wav RIGHT.wav EXPORT.wav "
+                 "SKIP TOLERANCE [pN | INDEX=VALUE]...\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (args.size() == 3 && args[0] == "input") return input(args[1], args[2]);
+        if (args.size() >= 7 && args[0] == "compare") {
+            char* end = nullptr;
+            const long skip = std::strtol(args[5].c_str(), &end, 10);
+            if (*end != '\0') return usage();
+            const double tolerance = std::strtod(args[6].c_str(), &end);
+            if (*end != '\0' || !(tolerance >= 0.0)) return usage();
+            const std::vector<std::string> settings(args.begin() + 7, args.end());
+            return compare(args[1], args[2], args[3], args[4], skip, tolerance, settings);
+        }
+    } catch (const Failure& failure) {
+        std::fprintf(stderr, "brakvane-ardour-compare: %s\n", failure.what());
+        return 2;
+    }
+    return usage();
+}

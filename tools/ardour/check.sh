@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# The plug-in in a host that we did not write: Debian's Ardour 7, without its GUI.
+#
+#   check.sh PLUGIN.so COMPARE-TOOL CALLLOG.so
+#
+# 1. renders: a session with the plug-in on a stereo track, a factory program and parameters set
+#    through Ardour's own preset and control calls, our test signal in place of the recorded take,
+#    exported as float WAV; the export must equal our own host's rendering sample for sample;
+# 2. save and reopen: the user turns kFreq and kSens after choosing a program, the session is
+#    saved and reopened (the export loads it anew); the export must still have what the user set;
+# 3. calling order: the same through brakvane-calllog.so, which writes down every call Ardour
+#    makes, once as the plug-in is and once as if it reported the parameters that share a member
+#    (kFreq/kFreqAlt) or that one parameter writes (kSens: kAttack, kRelease).
+# Exit 0 when 1 and 2 hold; what 3 shows is printed.
+set -euo pipefail
+
+if [ $# -ne 3 ]; then
+    echo "usage: $0 PLUGIN.so COMPARE-TOOL CALLLOG.so" >&2
+    exit 2
+fi
+plugin=$(realpath "$1")
+compare=$(realpath "$2")
+calllog=$(realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+session_script=$here/session.lua
+ardour_libs=/usr/lib/ardour7
+scanner=$ardour_libs/ardour-vst-scanner
+for tool in ardour7-lua ardour7-export; do
+    command -v "$tool" >/dev/null || { echo "$tool not found: install Debian's ardour" >&2; exit 1; }
+done
+[ -x "$scanner" ] || { echo "$scanner not found: install Debian's ardour" >&2; exit 1; }
+
+readonly unique_id=1095003257  # 0x41446C79, as Ardour's cache lists it
+readonly skip=8192             # the export's start: 256 silent frames, then a fade of ~4350
+readonly seconds=2             # length of the recorded take
+
+work=$(mktemp -d /tmp/brakvane-ardour.XXXXXX)
+if [ -z "${BRAKVANE_KEEP:-}" ]; then trap 'rm -rf "$work"' EXIT; else echo "work folder: $work"; fi
+
+# A fresh home: Ardour's configuration and its plug-in cache, and the plug-in's dump file.
+export HOME=$work/home
+export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_STATE_HOME=$HOME/.local/state
+mkdir -p "$HOME"
+
+# Ardour trusts a cache entry only if the plug-in file is older, in whole seconds, than the
+# entry; a file as new as the scan is silently left out. Each binary gets a folder of its own
+# (LXVST_PATH), dated back.
+install_plugin() {  # binary, folder
+    mkdir -p "$2"
+    cp "$1" "$2/"
+    touch -d '-10 minutes' "$2/$(basename "$1")"
+    LD_LIBRARY_PATH=$ardour_libs "$scanner" -v -f "$2/$(basename "$1")" >"$2.scan" 2>&1 ||
+        { cat "$2.scan"; echo "the scanner failed on $1" >&2; exit 1; }
+    grep -q "id=\"$unique_id\"" "$2.scan" ||
+        { cat "$2.scan"; echo "the scanner did not list $unique_id for $1" >&2; exit 1; }
+}
+install_plugin "$plugin" "$work/vst"
+export BRAKVANE_CALLLOG_PLUGIN=$work/vst/$(basename "$plugin")
+export BRAKVANE_CALLLOG_FILE=$work/calls.log
+install_plugin "$calllog" "$work/calllog"
+
+lua() {  # mode, session folder, settings, parameters to show; the plug-ins of LXVST_PATH
+    local log=$2.$1.log
+    if ! BRAKVANE_MODE=$1 BRAKVANE_SESSION=$2 BRAKVANE_SETTINGS=$3 BRAKVANE_SHOW=$4 \
+        BRAKVANE_PLUGIN=$unique_id BRAKVANE_SECONDS=$seconds \
+        timeout 120 ardour7-lua "$session_script" </dev/null >"$log" 2>&1 ||
+        ! grep -q '^brakvane: done' "$log"; then
+        cat "$log"
+        echo "ardour7-lua failed: $1 $2" >&2
+        exit 1
+    fi
+    sed -n 's/^brakvane: /  /p' "$log" | grep -v '^  done$'
+}
+
+take() {  # session folder, 1 (left) or 2 (right): the file of the take, as session.lua named it
+    local name
+    name=$(sed -n 's/^brakvane: take .*, files \([^ ]*\) \([^ ]*\)$/\'"$2"'/p' "$1.create.log")
+    local file=$1/interchange/$(basename "$1")/audiofiles/$name
+    [ -n "$name" ] && [ -f "$file" ] || { echo "no take file $2 for $1" >&2; exit 1; }
+    echo "$file"
+}
+
+# Creates a session with the settings, replaces its take with our signal and exports it.
+record_and_export() {  # session folder, settings
+    local session=$1
+    lua create "$session" "$2" "0 2 3 11 12"
+    "$compare" input "$(take "$session" 1)" "$(take "$session" 2)" | sed 's/^/  /'
+    timeout 120 ardour7-export -b float -o "$session.wav" "$session" "$(basename "$session")" \
+        </dev/null >"$session.export.log" 2>&1 ||
+        { cat "$session.export.log"; echo "ardour7-export failed on $session" >&2; exit 1; }
+    [ -s "$session.wav" ] || { echo "ardour7-export wrote nothing for $session" >&2; exit 1; }
+}
+
+compare_export() {  # session folder, settings of our rendering
+    local session=$1
+    shift
+    "$compare" compare "$plugin" "$(take "$session" 1)" "$(take "$session" 2)" "$session.wav" \
+        "$skip" 0 "$@"
+}
+
+# Ardour's two records of the plug-in's parameters in the saved session: its own control values
+# (Controllable) and the plug-in's state (the lxvst node's parameters, read from the plug-in).
+saved_values() {  # session folder, indices
+    local file=$1/$(basename "$1").ardour
+    local controls="" state=""
+    for i in $2; do
+        controls+=" $i=$(grep -o "value=\"[^\"]*\" parameter=\"$i\"" "$file" | cut -d'"' -f2)"
+        state+=" $i=$(grep -o " param-$i=\"[^\"]*\"" "$file" | cut -d'"' -f2)"
+    done
+    echo "  saved control values (Ardour's own):$controls"
+    echo "  saved plug-in state (read from it): $state"
+}
+
+failed=0
+run_sessions=$work/sessions
+mkdir -p "$run_sessions"
+export LXVST_PATH=$work/vst
+
+# 1. Program 8 ("Bloody": envelope-driven cutoff with attack and release 0, so no smoothing
+# memory before the signal), a coarser crusher and a mix of wet and dry. Nothing here depends on
+# the transport: no scramble, no LFO.
+render_settings="p8 4=0.6 25=0.35"
+echo "== 1. rendering in Ardour, compared with our host: $render_settings"
+record_and_export "$run_sessions/render" "$render_settings"
+if compare_export "$run_sessions/render" $render_settings | sed 's/^/  /'; [ "${PIPESTATUS[0]}" -eq 0 ]
+then
+    echo "  PASS: the export equals our rendering"
+else
+    echo "  FAIL: the export differs from our rendering"
+    failed=1
+fi
+
+# 2. After the program the user turns kFreq down and kSens up; envelope modulation again, so
+# that the cutoff and the attack and release times all shape the sound.
+user_settings="p8 0=0.45 2=0.1 25=0.35"
+echo "== 2. save and reopen after kFreq and kSens changed: $user_settings"
+record_and_export "$run_sessions/reopen" "$user_settings"
+saved_values "$run_sessions/reopen" "0 2 3 11 12"
+lua reopen "$run_sessions/reopen" "" "0 2 3 11 12"
+if compare_export "$run_sessions/reopen" $user_settings | sed 's/^/  /'; [ "${PIPESTATUS[0]}" -eq 0 ]
+then
+    echo "  PASS: the reopened session (the export) has the cutoff and times the user set"
+else
+    # What the plug-in had when it was inserted: the values Ardour's own controls keep for the
+    # parameters it was never told about.
+    stale="p8 0=0.45 2=0.1 3=0.48 11=0.055 12=0.11 25=0.35"
+    echo "  FAIL: the reopened session lost what the user set; against $stale:"
+    compare_export "$run_sessions/reopen" $stale | sed 's/^/  /' || true
+    failed=1
+fi
+
+# 3. How Ardour calls the plug-in: the scan, a new session, a reopen that then selects program
+# 0, and the export, through the call log.
+export LXVST_PATH=$work/calllog
+calls() {  # title, log: the call log without its process ids
+    echo "  -- $1"
+    sed -e 's/^[0-9]* //' -e 's/^/     /' "$2"
+}
+for variant in plain echo; do
+    log=$work/calls.$variant.log
+    : >"$log"
+    export BRAKVANE_CALLLOG_FILE=$log
+    if [ "$variant" = echo ]; then
+        export BRAKVANE_CALLLOG_ECHO="0:3 3:0 2:11,12"
+        echo "== 3b. as if the plug-in reported its linked parameters (audioMasterAutomate)"
+    else
+        unset BRAKVANE_CALLLOG_ECHO
+        echo "== 3a. Ardour's calls, as the plug-in is"
+    fi
+    session=$run_sessions/calls-$variant
+    LD_LIBRARY_PATH=$ardour_libs "$scanner" -q -f "$work/calllog/$(basename "$calllog")"
+    calls "the scanner" "$log"
+    : >"$log"
+    record_and_export "$session" "p8 0=0.45 2=0.1"
+    calls "a new session, program 8, kFreq, kSens, recording; then the export" "$log"
+    saved_values "$session" "0 1 2 3 6 11 12"
+    : >"$log"
+    lua reopen "$session" "p0" "0 1 3 6 11 12"
+    calls "reopened, then program 0 selected" "$log"
+    if grep -q 'setParameter 3 0.479999989' "$log"; then
+        echo "  observed: reopening sets kFreqAlt (3) to 0.48, its value from before kFreq changed"
+    else
+        echo "  observed: reopening sets kFreqAlt (3) to no value from before kFreq changed"
+    fi
+    # Program 0 ("Scr1") stores kQ 0.285 and kFilterType 0.5.
+    after=$(grep '^brakvane: after p0:' "$session.reopen.log")
+    q=$(sed -n 's/.* 1=\([^ ]*\).*/\1/p' <<<"$after")
+    type=$(sed -n 's/.* 6=\([^ ]*\).*/\1/p' <<<"$after")
+    if [ "$q" != 0.284999996 ] || [ "$type" != 0.5 ]; then
+        echo "  observed: program 0 now has kQ $q and kFilterType $type, not its own 0.285 and" \
+            "0.5: the reopen restored program 8's values while program 0 was current"
+    fi
+done
+
+exit $failed

@@ -1,0 +1,140 @@
+-- Run by ardour7-lua on the dummy backend. What to do comes from the environment, since the
+-- interpreter passes no arguments to its script:
+--   BRAKVANE_MODE      "create": a new session with one stereo track, the plug-in on it, the
+--                      settings applied through Ardour's own preset and control calls, and a take
+--                      recorded from the dummy inputs; "reopen": load the session, show what
+--                      the plug-in holds, then apply the settings (without saving)
+--   BRAKVANE_SESSION   the session's folder; its name is the folder's last part
+--   BRAKVANE_PLUGIN    the plug-in's unique id (decimal) as Ardour's cache lists it
+--   BRAKVANE_SETTINGS  "pN" (a program, through Ardour's preset list) or "I=V" (parameter I),
+--                      separated by spaces, applied in order
+--   BRAKVANE_SECONDS   length of the take to record
+--   BRAKVANE_SHOW      parameter indices to print, separated by spaces
+-- Lines for the caller start with "brakvane:"; the rest is Ardour's own chatter.
+
+local function env(name)
+	local value = os.getenv(name)
+	if not value or value == "" then error("missing environment variable " .. name) end
+	return value
+end
+
+local function words(text)
+	local list = {}
+	for w in string.gmatch(text or "", "%S+") do list[#list + 1] = w end
+	return list
+end
+
+local mode = env("BRAKVANE_MODE")
+local dir = env("BRAKVANE_SESSION")
+local name = string.match(dir, "([^/]+)/*$")
+
+AudioEngine:set_backend("None (Dummy)", "", "")
+AudioEngine:set_sample_rate(48000)
+assert(AudioEngine:start(false) == 0, "the dummy backend did not start")
+
+-- What the plug-in answers for each index, read through Ardour.
+local function show(tag, insert)
+	local line = "brakvane: " .. tag .. ":"
+	for _, i in ipairs(words(os.getenv("BRAKVANE_SHOW"))) do
+		local value = ARDOUR.LuaAPI.get_plugin_insert_param(insert, tonumber(i), true)
+		line = line .. string.format(" %s=%.9g", i, value)
+	end
+	print(line)
+end
+
+local function the_insert()
+	local track = Session:route_by_name("In")
+	assert(not track:isnil(), "no track In")
+	local processor = track:nth_plugin(0)
+	assert(not processor:isnil(), "no plug-in on track In")
+	return processor, processor:to_insert()
+end
+
+local function apply(processor, insert, setting)
+	local program = string.match(setting, "^p(%d+)$")
+	if program then
+		-- Ardour names a VST 2 program "VST:<id>:<number, four digits>" in its preset list.
+		local uri = string.format("VST:%s:%04d", env("BRAKVANE_PLUGIN"), tonumber(program))
+		local plugin = insert:plugin(0)
+		local preset = plugin:preset_by_uri(uri)
+		assert(preset and preset.valid, "no preset " .. uri)
+		assert(plugin:load_preset(preset), "cannot load preset " .. uri)
+		return
+	end
+	local index, value = string.match(setting, "^(%d+)=([-%d.eE]+)$")
+	assert(index, "cannot read the setting " .. setting)
+	assert(ARDOUR.LuaAPI.set_processor_param(processor, tonumber(index), tonumber(value)),
+		"cannot set parameter " .. index)
+end
+
+if mode == "create" then
+	local session = create_session(dir, name, 48000)
+	assert(session, "cannot create the session " .. dir)
+	-- The take is replaced before the export: nothing may shape its start or end.
+	Session:cfg():set_use_region_fades(false)
+	Session:cfg():set_use_transport_fades(false)
+
+	local tracks = Session:new_audio_track(2, 2, nil, 1, "In",
+		ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+	assert(tracks:size() == 1, "no track")
+	local track = tracks:front()
+	local plugin = ARDOUR.LuaAPI.new_plugin(Session, env("BRAKVANE_PLUGIN"),
+		ARDOUR.PluginType.LXVST, "")
+	assert(not plugin:isnil(), "Ardour does not know the plug-in " .. env("BRAKVANE_PLUGIN"))
+	assert(track:add_processor_by_index(plugin, 0, nil, true) == 0, "cannot insert the plug-in")
+
+	local processor, insert = the_insert()
+	show("inserted", insert)
+	for _, setting in ipairs(words(os.getenv("BRAKVANE_SETTINGS"))) do
+		apply(processor, insert, setting)
+		show("after " .. setting, insert)
+	end
+
+	track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
+	Session:maybe_enable_record(false)
+	Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+	ARDOUR.LuaAPI.usleep(math.floor(tonumber(env("BRAKVANE_SECONDS")) * 1000000))
+	Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+	for _ = 1, 50 do
+		if not Session:transport_rolling() then break end
+		ARDOUR.LuaAPI.usleep(100000)
+	end
+	assert(not Session:transport_rolling(), "the transport did not stop")
+	ARDOUR.LuaAPI.usleep(500000) -- the butler writes the take's last buffers
+
+	-- Now and then the stop leaves a second, empty capture behind: it goes, the take stays.
+	local playlist = track:playlist()
+	local regions = 0
+	for region in playlist:region_list():iter() do
+		if region:length():samples() == 0 then
+			playlist:remove_region(region)
+		else
+			local audio = region:to_audioregion()
+			audio:set_fade_in_active(false)
+			audio:set_fade_out_active(false)
+			regions = regions + 1
+			local files = ""
+			for c = 0, 1 do -- the stereo track records one file per channel
+				files = files .. " " .. region:source(c):name()
+			end
+			print(string.format("brakvane: take %s, %d frames, files%s", region:name(),
+				region:length():samples(), files))
+		end
+	end
+	assert(regions == 1, "expected one recorded region, found " .. regions)
+	show("saved", insert)
+	assert(Session:save_state("", false, false, false, false, false) == 0, "cannot save")
+	close_session()
+elseif mode == "reopen" then
+	assert(load_session(dir, name), "cannot load the session " .. dir)
+	local processor, insert = the_insert()
+	show("reopened", insert)
+	for _, setting in ipairs(words(os.getenv("BRAKVANE_SETTINGS"))) do
+		apply(processor, insert, setting)
+		show("after " .. setting, insert)
+	end
+	close_session()
+else
+	error("unknown BRAKVANE_MODE " .. mode)
+end
+print("brakvane: done")
