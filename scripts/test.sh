@@ -22,5 +22,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== concurrency tests under ThreadSanitizer"
 TSAN_OPTIONS=halt_on_error=1 \
   run_suite build-tsan "-DBRAKVANE_SANITIZE=thread" "-R Concurrency"
+echo "== Windows DLLs under wine"
+scripts/test-windows.sh
 echo "== the plug-in in another host: Debian's Ardour 7, headless"
 scripts/ardour-check.sh

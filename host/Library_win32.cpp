@@ -1,0 +1,42 @@
+#include <windows.h>
+
+#include "Library.h"
+
+namespace vsthost {
+
+namespace {
+
+// The system's text for the last error, without its trailing line end.
+std::string lastErrorText() {
+    const DWORD code = GetLastError();
+    char* buffer = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text = length ? std::string(buffer, length) : "error " + std::to_string(code);
+    if (buffer) LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+Library::~Library() {
+    if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
+}
+
+bool Library::open(const std::string& path, std::string* error) {
+    // A bare file name would make LoadLibrary search the system's folders.
+    const std::string where = path.find_first_of("/\\:") == std::string::npos ? ".\\" + path : path;
+    handle_ = LoadLibraryA(where.c_str());
+    if (!handle_ && error) *error = lastErrorText();
+    return handle_ != nullptr;
+}
+
+void* Library::symbol(const char* name) const {
+    return handle_ ? reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name))
+                   : nullptr;
+}
+
+}  // namespace vsthost

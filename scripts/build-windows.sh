@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows plug-in with mingw-w64: build-win32/brakvane.dll for 32-bit hosts and
+# build-win64/brakvane.dll for 64-bit hosts, each with its wine test program beside it. libpng is
+# built first for each target from Debian's own source package, into the build folder. As root
+# it installs what it needs from Debian's packages.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+# wine and wine32 only run the tests (scripts/test-windows.sh); dpkg-dev unpacks the source.
+packages=(
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
+  wine wine32:i386 wine64
+  dpkg-dev cmake make
+)
+
+need_root() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "run as root, or set this up by hand: $*" >&2
+    exit 1
+  fi
+}
+
+install_packages() {
+  local missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  echo "installing: ${missing[*]}"
+  need_root "install ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  # wine32 is an i386 package.
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# apt-get source needs deb-src entries: the same archives as the binary entries.
+ensure_source_entries() {
+  apt-cache showsrc libpng1.6 2>/dev/null | grep -q '^Package:' && return
+  need_root "add deb-src entries for Debian to /etc/apt/sources.list.d/"
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+      >/etc/apt/sources.list.d/debian-src.sources
+  elif [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list; then
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/debian-src.list
+  else
+    echo "no Debian entries in /etc/apt to mirror as deb-src" >&2
+    exit 1
+  fi
+  apt-get update -qq
+}
+
+# Unpacks Debian's libpng source (with Debian's patches) into dir/source.
+fetch_libpng() {
+  local dir=$1 version
+  [ -f "$dir/source/configure" ] && return
+  rm -rf "$dir/download" "$dir/source"
+  mkdir -p "$dir/download"
+  # Newest first; a mirror may not have the newest upload's source yet, the one before it then.
+  for version in $(apt-cache showsrc libpng1.6 | sed -n 's/^Version: //p' | sort -ruV); do
+    if (cd "$dir/download" && apt-get source -qq "libpng1.6=$version" </dev/null >fetch.log 2>&1)
+    then
+      mv "$dir/download"/libpng1.6-*/ "$dir/source"
+      echo "libpng $version from Debian's source package"
+      return
+    fi
+    find "$dir/download" -mindepth 1 -not -name fetch.log -delete
+  done
+  echo "apt-get source libpng1.6 failed:" >&2
+  cat "$dir/download/fetch.log" >&2
+  exit 1
+}
+
+# A static libpng for the target, against Debian's mingw zlib, installed into dir/prefix.
+build_libpng() {
+  local triple=$1 dir=$2 cflags=$3
+  [ -f "$dir/prefix/lib/libpng16.a" ] && return
+  fetch_libpng "$dir"
+  rm -rf "$dir/build" "$dir/prefix"
+  mkdir -p "$dir/build"
+  if ! (cd "$dir/build" &&
+        "$dir/source/configure" --host="$triple" --prefix="$dir/prefix" \
+          --disable-shared --enable-static CC="$triple-gcc-posix" CFLAGS="-O2 $cflags" \
+          >configure.log 2>&1 &&
+        make -j "$jobs" install >make.log 2>&1); then
+    echo "libpng for $triple failed; the logs are in $dir/build" >&2
+    tail -n 30 "$dir/build/configure.log" "$dir/build/make.log" >&2 2>/dev/null || true
+    exit 1
+  fi
+}
+
+build_dll() {  # architecture (i686, x86_64), build folder, extra C flags
+  local arch=$1 dir=$root/$2 cflags=$3
+  local triple=$arch-w64-mingw32
+  local png=$dir/libpng/prefix
+  echo "== $triple: libpng"
+  build_libpng "$triple" "$dir/libpng" "$cflags"
+  echo "== $triple: brakvane.dll"
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAKVANE_TESTS=OFF \
+    -DPNG_LIBRARY="$png/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$png/include" \
+    -DZLIB_LIBRARY="/usr/$triple/lib/libz.a" -DZLIB_INCLUDE_DIR="/usr/$triple/include" \
+    >"$dir/configure.log" || { cat "$dir/configure.log"; exit 1; }
+  cmake --build "$dir" -j "$jobs"
+  echo "built $dir/brakvane.dll"
+}
+
+install_packages
+ensure_source_entries
+build_dll i686 build-win32 "-msse2 -mfpmath=sse"
+build_dll x86_64 build-win64 ""

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The Windows DLLs under wine. Builds both (scripts/build-windows.sh), checks their exports and
+# the DLLs they need, renders the reference through the Linux plug-in, runs the wine test
+# program against each DLL in a fresh wine prefix of its own width, and compares each DLL's
+# renders with the Linux ones byte for byte. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+scripts/build-windows.sh
+
+passed=0
+failed=0
+count() {  # adds a log's closing "N passed, M failed"; a log without one counts as a failure
+  local line
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$1" | tail -n 1 || true)
+  if [ -z "$line" ]; then
+    failed=$((failed + 1))
+    return
+  fi
+  passed=$((passed + $(echo "$line" | cut -d' ' -f1)))
+  failed=$((failed + $(echo "$line" | cut -d' ' -f3)))
+}
+check() {  # name, then the command that must succeed
+  local name=$1
+  shift
+  if "$@"; then
+    echo "ok   $name"
+    passed=$((passed + 1))
+  else
+    echo "FAIL $name"
+    failed=$((failed + 1))
+  fi
+}
+
+# Windows' own DLLs; anything else (the compiler's runtimes, zlib, libpng) must be linked in.
+system_dlls='^(kernel32|user32|gdi32|msvcrt|advapi32|shell32|ole32|comctl32|msimg32|uxtheme)\.dll$'
+exports_are_entries() {
+  [ "$("$1-objdump" -p "$2" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+        sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p' | sort | tr '\n' ' ')" = "VSTPluginMain main " ]
+}
+needs_only_system_dlls() {
+  local dlls
+  dlls=$("$1-objdump" -p "$2" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  echo "     $2 needs: $(echo $dlls)"
+  [ -n "$dlls" ] && ! echo "$dlls" | tr 'A-Z' 'a-z' | grep -vqE "$system_dlls"
+}
+echo "== the DLLs' exports and dependencies"
+for build in i686:build-win32 x86_64:build-win64; do
+  triple=${build%%:*}-w64-mingw32
+  dll=${build#*:}/brakvane.dll
+  check "$dll exports exactly main and VSTPluginMain" exports_are_entries "$triple" "$dll"
+  check "$dll needs only Windows' own DLLs" needs_only_system_dlls "$triple" "$dll"
+done
+
+echo "== Linux reference renders"
+cmake -S . -B build-winref -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAKVANE_TESTS=OFF \
+  -DBRAKVANE_WINE_REFERENCE=ON >/dev/null
+cmake --build build-winref -j "$jobs" --target brakvane brakvane_wine_reference
+rm -rf build-winref/renders
+mkdir -p build-winref/renders
+build-winref/brakvane_wine_reference render build-winref/brakvane.so build-winref/renders
+
+# Console programs only: no display, no wine debug output, no Mono or Gecko install.
+unset DISPLAY WAYLAND_DISPLAY
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+prefixes=$(mktemp -d)
+cleanup() {
+  local p server
+  for p in "$prefixes"/*/; do
+    [ -d "$p" ] || continue
+    WINEPREFIX=${p%/} wineserver -k 2>/dev/null || true
+    # The prefix's server folder, named by the prefix's device and inode, outlives it otherwise.
+    server=$(printf 'server-%x-%x' $(stat -c '%d %i' "$p"))
+    for s in "${TMPDIR:-/tmp}"/wine-*/"$server"; do
+      [ -d "$s" ] && rm -rf "$s" && rmdir "$(dirname "$s")" 2>/dev/null || true
+    done
+  done
+  rm -rf "$prefixes"
+}
+trap cleanup EXIT
+
+timings=()
+under_wine() {  # label, WINEARCH, build folder
+  local label=$1 arch=$2 dir=$3
+  local prefix=$prefixes/$label start status
+  echo "== $label: a fresh $arch wine prefix"
+  start=$SECONDS
+  WINEPREFIX=$prefix WINEARCH=$arch timeout 300 wineboot --init </dev/null >/dev/null 2>&1 || true
+  WINEPREFIX=$prefix timeout 120 wineserver -w || true
+  local made=$((SECONDS - start))
+
+  echo "== $label: $dir/brakvane_wine_tests.exe under wine"
+  start=$SECONDS
+  rm -rf "$dir/renders"
+  mkdir "$dir/renders"
+  status=0
+  (cd "$dir" && WINEPREFIX=$prefix timeout 300 wine brakvane_wine_tests.exe brakvane.dll renders \
+    </dev/null) >"$dir/wine-tests.raw" 2>&1 || status=$?
+  WINEPREFIX=$prefix timeout 120 wineserver -w || true
+  tr -d '\r' <"$dir/wine-tests.raw" >"$dir/wine-tests.log"  # a Windows console's line ends
+  cat "$dir/wine-tests.log"
+  count "$dir/wine-tests.log"
+  check "$label: the wine test program exits with status 0 (it gave $status)" [ "$status" -eq 0 ]
+  timings+=("$label: prefix ${made} s, tests $((SECONDS - start)) s")
+
+  echo "== $label: renders against the Linux plug-in's"
+  build-winref/brakvane_wine_reference compare build-winref/renders "$dir/renders" "$label" \
+    >"$dir/compare.log" 2>&1 || true
+  cat "$dir/compare.log"
+  count "$dir/compare.log"
+}
+under_wine win32 win32 build-win32
+under_wine win64 win64 build-win64
+
+echo "== Windows summary"
+printf '%s\n' "${timings[@]/#/wine time, }"
+echo "windows: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,10 @@
+// Windows: the load notification hands over the module handle, through which the editor finds
+// its images among the DLL's resources. The exports are named in brakvane.def.
+#include <windows.h>
+
+#include "MyVstMain.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+    hInstance = module;
+    return TRUE;
+}

@@ -1,0 +1,357 @@
+// The Windows DLL as a Windows host meets it, run under wine: its exports, the entry, identity,
+// texts, programs, MIDI activity, the dump file and the editor's images in its resource section;
+// then the renders that are compared with the Linux plug-in's. Also proves that the cross-built
+// libpng links and works.
+//
+//   brakvane_wine_tests brakvane.dll RENDER_FOLDER
+//
+// One line per check, then "N passed, M failed"; the exit status is non-zero on any failure.
+#include <png.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Library.h"
+#include "MyVst.h"
+#include "Renders.h"
+#include "VstHost.h"
+
+namespace {
+
+class Checks {
+public:
+    void check(bool ok, const std::string& name, const std::string& detail = "") {
+        ++(ok ? passed : failed);
+        std::printf("%s %s%s%s\n", ok ? "ok  " : "FAIL", name.c_str(),
+                    ok || detail.empty() ? "" : ": ", ok ? "" : detail.c_str());
+    }
+
+    template <typename T, typename U>
+    void equal(const std::string& name, const T& got, const U& want) {
+        std::ostringstream detail;
+        detail << "got \"" << got << "\", want \"" << want << "\"";
+        check(got == want, name, detail.str());
+    }
+
+    int finish() {
+        std::printf("%d passed, %d failed\n", passed, failed);
+        std::fflush(stdout);
+        return failed == 0 ? 0 : 1;
+    }
+
+private:
+    int passed = 0, failed = 0;
+};
+
+typedef AEffect*(VSTCALLBACK* Entry)(audioMasterCallback);
+
+intptr_t VSTCALLBACK usableHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+intptr_t VSTCALLBACK unusableHost(AEffect*, int32_t, int32_t, intptr_t, void*, float) { return 0; }
+
+void exports(Checks& c, const std::string& dll) {
+    vsthost::Library library;
+    std::string error;
+    c.check(library.open(dll, &error), "LoadLibrary " + dll, error);
+    auto entryMain = reinterpret_cast<Entry>(library.symbol("main"));
+    auto pluginMain = reinterpret_cast<Entry>(library.symbol("VSTPluginMain"));
+    c.check(entryMain != nullptr, "export main");
+    c.check(pluginMain != nullptr, "export VSTPluginMain");
+    c.check(entryMain == pluginMain, "main and VSTPluginMain are one entry");
+    if (!entryMain) return;
+
+    c.check(entryMain(unusableHost) == nullptr, "main: a host answering version 0 gets no effect");
+    AEffect* effect = entryMain(usableHost);
+    c.check(effect && effect->magic == kEffectMagic, "main: creates an effect");
+    if (!effect) return;
+    c.equal("main: unique id", effect->uniqueID, 0x41446C79);
+    char name[kVstMaxEffectNameLen + 1] = {};
+    effect->dispatcher(effect, effGetEffectName, 0, 0, name, 0.0f);
+    c.equal("main: effect name", std::string(name), "filter");
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+}
+
+void identity(Checks& c, vsthost::Plugin& p) {
+    c.equal("effect name", p.effectName(), "filter");
+    c.equal("product", p.productString(), "Filter");
+    c.equal("vendor", p.vendorString(), "Velmoran");
+    c.equal("vendor version", p.vendorVersion(), 1000);
+    c.equal("category", p.category(), 1);
+    c.equal("inputs", p.numInputs(), 2);
+    c.equal("outputs", p.numOutputs(), 2);
+    c.equal("programs", p.numPrograms(), 16);
+    c.equal("parameters", p.numParams(), 27);
+    c.equal("unique id", p.uniqueId(), 0x41446C79);
+    c.check((p.flags() & effFlagsCanReplacing) && (p.flags() & effFlagsHasVu),
+            "flags: replacing, meter");
+    c.equal("canDo receiveVstTimeInfo", p.canDo("receiveVstTimeInfo"), 1);
+    c.equal("canDo receiveVstMidiEvent", p.canDo("receiveVstMidiEvent"), 1);
+    c.equal("canDo receivevsttimeinfo", p.canDo("receivevsttimeinfo"), -1);
+}
+
+// The display texts go through the C library's printf and maths of this platform.
+void texts(Checks& c, vsthost::Plugin& p) {
+    const struct {
+        int32_t index;
+        const char* name;
+        float value;
+        const char* text;
+    } displays[] = {
+        {kQ, "Q", 0.285f, "0.284999"},
+        {kVolume, "Volume", 0.5f, "-6.02059"},
+        {kVolume, "Volume", 0.0f, "-oo"},
+        {kVolume, "Volume", 1.0f, "0.000000"},
+        {kFilterType, "Filter Type", 0.5f, "Band Pass"},
+        {kFilterType, "Filter Type", 0.33f, "Band Pass"},
+        {kFilterType, "Filter Type", 1.0f, "High Pass"},
+        {kFreq, "Freq", 0.5f, "  16366"},
+        {kFreq, "Freq", 0.1f, "   2875"},
+        {kMidiNoteRange, "Midi Note Range", 0.5f, "    175"},
+    };
+    for (const auto& d : displays) {
+        p.setParameter(d.index, d.value);
+        std::ostringstream name;
+        name << "display of " << d.name << " at " << d.value;
+        c.equal(name.str(), p.parameterDisplay(d.index), d.text);
+    }
+    p.setParameter(kSens, 0.055f);
+    c.equal("attack display after sens 0.055", p.parameterDisplay(kAttack), "     54");
+    c.equal("release display after sens 0.055", p.parameterDisplay(kRelease), "    109");
+    c.equal("name of parameter 15", p.parameterName(kMidiNoteRange), "Midi Note Range");
+    c.equal("label of parameter 0", p.parameterLabel(kFreq), "Hz");
+}
+
+void programs(Checks& c, vsthost::Plugin& p) {
+    const char* const names[16] = {
+        "Scr1",   "Funky", "Scram",   "ZebPres", "LFOla",    "Woaww",     "Morvo",    "viril",
+        "Bloody", "Crush", "Drastic", "Stnth",   "Junglize", "Distorted", "LFOCrush", "Sweep"};
+    for (int i = 0; i < 16; ++i) {
+        std::string name;
+        const bool ok = p.programNameIndexed(i, &name);
+        c.check(ok && name == names[i], "program " + std::to_string(i) + " is " + names[i],
+                "got \"" + name + "\"");
+    }
+    c.check(!p.programNameIndexed(16, nullptr), "no program 16");
+    p.setProgram(15);
+    c.equal("current program name after selecting 15", p.programName(), "Sweep");
+}
+
+void midi(Checks& c, vsthost::Plugin& p) {
+    c.equal("note-on accepted", p.sendMidi({{0x90, 60, 100}}), 1);
+    bool falling = true;
+    std::string seen;
+    for (int read = 0; read < 12; ++read) {
+        const float value = p.getParameter(kMidiActivity);
+        const float want = read < 10 ? 1.0f - 0.1f * read : 0.0f;
+        const float diff = value > want ? value - want : want - value;
+        if (read < 10 ? diff > 1e-5f : value != 0.0f) falling = false;
+        seen += std::to_string(value) + " ";
+    }
+    c.check(falling, "MIDI activity: 1.0 after note-on, falls 0.1 per read, 0.0 from the 11th",
+            seen);
+}
+
+std::string readBinary(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return "<missing>";
+    std::string text;
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+    return text;
+}
+
+bool writeBinary(const char* path, const std::string& text) {
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::string printable(const std::string& text) {
+    std::string out;
+    for (char ch : text) out += ch == '\r' ? "\\r" : ch == '\n' ? "\\n" : std::string(1, ch);
+    return out;
+}
+
+constexpr char kDumpPath[] = "c:\\output.txt";
+const char* const kDumpLabels[7] = {
+    "envelope =", "fFilterFreq =", "b0[0] =", "b1[0] =", "b2[0] =", "b3[0] =", "b4[0] ="};
+
+// Seven lines "label value;" with CR LF line ends; the values when values is not null.
+bool dumpHasLines(const std::string& text, const char* const* values) {
+    size_t at = 0;
+    for (int line = 0; line < 7; ++line) {
+        const size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) return false;
+        const std::string row = text.substr(at, end - at);
+        const std::string label = kDumpLabels[line];
+        if (row.compare(0, label.size(), label) != 0 || row.back() != ';') return false;
+        if (values && row != label + values[line] + ";") return false;
+        if (row.find('\n') != std::string::npos) return false;
+        at = end + 2;
+    }
+    return at == text.size();
+}
+
+void dumpFile(Checks& c, const std::string& dll) {
+    c.check(writeBinary(kDumpPath, std::string(3000, 'x') + "\n"),
+            "a stale c:\\output.txt planted");
+    std::string error;
+    auto p = vsthost::Plugin::load(dll, &error);
+    c.check(p != nullptr, "effect for the dump file", error);
+    if (!p) return;
+    const char* const zeros[7] = {"0", "0", "0", "0", "0", "0", "0"};
+    const std::string first = readBinary(kDumpPath);
+    c.check(dumpHasLines(first, zeros),
+            "construction replaces c:\\output.txt: seven lines of 0, CR LF",
+            printable(first.substr(0, 200)));
+
+    std::remove(kDumpPath);
+    p->setParameter(kSync, 0.0f);
+    c.check(dumpHasLines(readBinary(kDumpPath), zeros), "kSync at its own value rewrites the file");
+
+    // After audio the values are the filter's: still seven labelled lines.
+    p->setProgram(3);
+    p->resume();
+    std::vector<float> l(512, 0.5f), r(512, -0.5f), ol(512), orr(512);
+    float* in[2] = {l.data(), r.data()};
+    float* out[2] = {ol.data(), orr.data()};
+    p->processReplacing(in, out, 512);
+    p->setParameter(kSync, 1.0f);
+    const std::string after = readBinary(kDumpPath);
+    c.check(dumpHasLines(after, nullptr) && !dumpHasLines(after, zeros),
+            "after a block kSync writes the filter's state", printable(after));
+}
+
+// Decodes a PNG file in memory to RGBA; false with libpng's message in error.
+bool decodePng(const void* data, size_t size, std::vector<unsigned char>* rgba, png_uint_32* width,
+               png_uint_32* height, std::string* error) {
+    png_image read;
+    std::memset(&read, 0, sizeof read);
+    read.version = PNG_IMAGE_VERSION;
+    bool ok = png_image_begin_read_from_memory(&read, data, size);
+    if (ok) {
+        read.format = PNG_FORMAT_RGBA;
+        rgba->resize(PNG_IMAGE_SIZE(read));
+        ok = png_image_finish_read(&read, nullptr, rgba->data(), 0, nullptr);
+    }
+    *width = read.width;
+    *height = read.height;
+    if (!ok) *error = read.message;
+    png_image_free(&read);
+    return ok;
+}
+
+// libpng as cross-built for the editor: encode a small image to memory and decode it again.
+void libpng(Checks& c) {
+    c.equal("libpng library matches its headers", png_access_version_number(),
+            static_cast<png_uint_32>(PNG_LIBPNG_VER));
+    const unsigned char pixels[3 * 2 * 4] = {255, 0,  0,  255, 0,   255, 0,  128, 0, 0, 255, 0,
+                                             10,  20, 30, 40,  200, 100, 50, 255, 1, 2, 3,   4};
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 3;
+    image.height = 2;
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_get_memory_size(image, size, 0, pixels, 0, nullptr);
+    std::vector<unsigned char> file(size);
+    const bool encoded =
+        size > 8 && png_image_write_to_memory(&image, file.data(), &size, 0, pixels, 0, nullptr);
+    c.check(encoded && png_sig_cmp(file.data(), 0, 8) == 0, "libpng encodes a PNG", image.message);
+
+    std::vector<unsigned char> decoded;
+    png_uint_32 width = 0, height = 0;
+    std::string error;
+    const bool ok = encoded && decodePng(file.data(), size, &decoded, &width, &height, &error);
+    c.check(ok && width == 3 && height == 2 && decoded.size() == sizeof pixels &&
+                std::memcmp(decoded.data(), pixels, sizeof pixels) == 0,
+            "libpng decodes it to the same RGBA pixels", error);
+}
+
+// The editor's images as the DLL carries them: found by id through the module handle.
+void resources(Checks& c, const std::string& dll) {
+    HMODULE module = LoadLibraryA(dll.c_str());
+    c.check(module != nullptr, "LoadLibrary for the resources");
+    if (!module) return;
+    auto bytes = [module](long id, const char* type, size_t* size) -> const void* {
+        HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), type);
+        HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+        *size = found ? SizeofResource(module, found) : 0;
+        return loaded ? LockResource(loaded) : nullptr;
+    };
+
+    size_t size = 0;
+    const auto* panel = static_cast<const BITMAPINFOHEADER*>(bytes(128, RT_BITMAP, &size));
+    c.check(panel && size >= sizeof(BITMAPINFOHEADER) && panel->biWidth == 422 &&
+                (panel->biHeight == 318 || panel->biHeight == -318) && panel->biBitCount == 24,
+            "BITMAP 128: the 422 x 318 panel, 24 bits per pixel");
+    c.check(bytes(128, "PNG", &size) == nullptr, "no PNG 128: the panel is the standard bitmap");
+
+    const struct {
+        long id;
+        png_uint_32 width, height;
+    } strips[] = {{129, 49, 3024}, {130, 25, 231}, {131, 20, 40}};
+    for (const auto& strip : strips) {
+        const void* data = bytes(strip.id, "PNG", &size);
+        std::vector<unsigned char> rgba;
+        png_uint_32 width = 0, height = 0;
+        std::string error;
+        const bool decoded = data && decodePng(data, size, &rgba, &width, &height, &error);
+        std::ostringstream name, detail;
+        name << "PNG " << strip.id << ": decodes to " << strip.width << " x " << strip.height;
+        detail << (data ? "" : "not found ") << error << " " << width << " x " << height;
+        c.check(decoded && width == strip.width && height == strip.height, name.str(),
+                detail.str());
+    }
+    FreeLibrary(module);
+}
+
+void renders(Checks& c, const std::string& dll, const std::string& folder) {
+    for (int program = 0; program < winrender::kRenderedPrograms; ++program) {
+        const std::string file = folder + "\\" + winrender::renderFileName(program);
+        std::string error;
+        float peak = 0.0f;
+        const bool rendered = winrender::renderProgram(dll, program, file, &peak, &error);
+        c.check(rendered && peak > 0.01f && peak < 10.0f, "render " + file + ": audible and finite",
+                rendered ? "peak " + std::to_string(peak) : error);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s PLUGIN.dll RENDER_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string dll = argv[1], folder = argv[2];
+    Checks c;
+    exports(c, dll);
+    std::string error;
+    auto p = vsthost::Plugin::load(dll, &error);
+    c.check(p != nullptr, "load through VSTPluginMain", error);
+    if (p) {
+        p->open();
+        identity(c, *p);
+        texts(c, *p);
+        programs(c, *p);
+        midi(c, *p);
+        p.reset();
+    }
+    dumpFile(c, dll);
+    libpng(c);
+    resources(c, dll);
+    renders(c, dll, folder);
+    return c.finish();
+}
