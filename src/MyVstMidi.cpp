@@ -2,8 +2,10 @@
 
 // Any note-on with a velocity above 0, on any channel, raises the MIDI activity to 1.0.
 int32_t MyVst::processEvents(VstEvents* events) {
+    // The list is declared with two entries and carries numEvents: index from its first entry.
+    VstEvent* const* const list = &events->events[0];
     for (int32_t i = 0; i < events->numEvents; ++i) {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = list[i];
         if (!event || event->type != kVstMidiType) continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
         const int status = midi->midiData[0] & 0xF0;
