@@ -8,6 +8,7 @@ packages=(
   libpng-dev zlib1g-dev libsndfile1-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core
   libx11-dev libxtst-dev xvfb
+  clang libclang-rt-14-dev
   zam-plugins
   ardour
 )

@@ -26,3 +26,5 @@ echo "== Windows DLLs under wine"
 scripts/test-windows.sh
 echo "== the plug-in in another host: Debian's Ardour 7, headless"
 scripts/ardour-check.sh
+echo "== the effect under libFuzzer for 60 seconds (clang, AddressSanitizer, UndefinedBehaviorSanitizer)"
+scripts/fuzz.sh 60

@@ -174,8 +174,8 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             close();
             delete this;
             return 1;
-        case effSetProgram:
-            if (value < numPrograms) setProgram(static_cast<int32_t>(value));
+        case effSetProgram:  // the effect refuses negative numbers; none may wrap into range
+            if (value >= INT32_MIN && value < numPrograms) setProgram(static_cast<int32_t>(value));
             return 0;
         case effGetProgram:
             return getProgram();

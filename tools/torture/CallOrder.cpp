@@ -1,0 +1,126 @@
+// Hosts that call in an unusual order, send opcodes nobody defined, or ask odd questions.
+#include <string>
+#include <vector>
+
+#include "Scenarios.h"
+
+namespace torture {
+
+void closeWithoutResume(Context& c) {
+    {
+        auto straight = Rig::load(c.info, c.report);  // closed by its destructor, never opened
+    }
+    auto opened = Rig::load(c.info, c.report);
+    if (opened) opened->prepare();  // rate, block size and effOpen, then effClose
+}
+
+void resumeTwice(Context& c) {
+    Rig* rig = c.rig();
+    if (!rig) return;
+    rig->resume();
+    c.expectOk(rig->run(8, 512, sine(0.5f)), "after two resumes");
+}
+
+void suspendResume100(Context& c) {
+    Rig* rig = c.rig();
+    if (!rig) return;
+    for (int i = 0; i < 100; ++i) {
+        rig->suspend();
+        rig->resume();
+        if (i % 10 == 9 &&
+            !c.expectOk(rig->process(512, noise(0.5f, i)), "after pair " + std::to_string(i + 1)))
+            return;
+    }
+}
+
+// Values set before resume must be the values processing starts with. Before effOpen a plug-in
+// may not be ready to take them (some initialise their parameters in effOpen), so keeping those
+// is asked of ours alone.
+void setBeforeResume(Context& c) {
+    c.main = Rig::load(c.info, c.report);
+    if (!c.main) return;
+    vsthost::Plugin& p = c.main->plugin();
+    const int32_t program = p.numPrograms() > 1 ? 1 : 0;
+    auto set = [&](float base) {
+        if (p.numPrograms() > 0) p.setProgram(program);
+        for (int32_t i = 0; i < p.numParams(); ++i) p.setParameter(i, base + 0.25f * float(i % 3));
+    };
+    auto expectKept = [&](const std::vector<float>& values, int32_t programSet, const char* by,
+                          const char* mark) {
+        const int32_t changed = firstDifference(values, readParameters(p));
+        c.report.expect(changed < 0, std::string(mark) + "parameter " + std::to_string(changed) +
+                                         " changed by " + by);
+        c.report.expect(p.program() == programSet,
+                        std::string(mark) + by + " changed the program from " +
+                            std::to_string(programSet) + " to " + std::to_string(p.program()));
+    };
+
+    set(0.25f);
+    const std::vector<float> beforeOpen = readParameters(p);
+    const int32_t programBeforeOpen = p.program();
+    c.main->prepare();
+    if (c.ours()) expectKept(beforeOpen, programBeforeOpen, "effOpen", "(ours) ");
+
+    set(0.0f);
+    const std::vector<float> beforeResume = readParameters(p);
+    const int32_t programBeforeResume = p.program();
+    c.main->resume();
+    expectKept(beforeResume, programBeforeResume, "resume", "");
+    c.expectOk(c.main->run(8, 512, sine(0.5f)), "after resume");
+}
+
+void processBeforeResume(Context& c) {
+    c.main = Rig::load(c.info, c.report);
+    if (!c.main) return;
+    c.main->prepare();
+    for (int b = 0; b < 4; ++b) {
+        const Block block = c.main->process(512, sine(0.5f));
+        if (c.ours() && !c.expectOk(block, "(ours) block before resume")) return;
+    }
+}
+
+void unknownOpcodes(Context& c) {
+    Rig* rig = c.rig();
+    if (!rig) return;
+    std::vector<char> buffer(4096);
+    int wrong = 0;
+    std::string first;
+    for (int32_t opcode = 80; opcode <= 2000; ++opcode) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        const intptr_t answer = rig->plugin().dispatch(opcode, 0, 0, buffer.data(), 0.0f);
+        if (answer != 0 && wrong++ == 0)
+            first = "opcode " + std::to_string(opcode) + " answered " + std::to_string(answer);
+    }
+    if (wrong) c.report.fail(first + " (" + std::to_string(wrong) + " opcodes answered non-zero)");
+    c.expectOk(rig->run(4, 512, sine(0.5f)), "after the unknown opcodes");
+}
+
+void oddCanDo(Context& c) {
+    Rig* rig = c.rig();
+    if (!rig) return;
+    std::string nonAscii;
+    for (int b = 0x80; b <= 0xFF; ++b) nonAscii += char(b);
+    const std::vector<std::pair<const char*, std::string>> texts = {
+        {"empty", ""},
+        {"1000 characters", std::string(1000, 'a')},
+        {"a known text followed by 980 more", "receiveVstEvents" + std::string(980, 'x')},
+        {"non-ASCII bytes", nonAscii},
+        {"UTF-8",
+         "r\xc3\xa9"
+         "ceiveVstTimeInfo"},
+        {"another letter case", "RECEIVEVSTTIMEINFO"},
+        {"a trailing space", "receiveVstTimeInfo "},
+        {"control characters", "\x01\x02\x1b[2J\x7f"},
+    };
+    for (const auto& t : texts) {
+        const intptr_t answer = rig->plugin().canDo(t.second);
+        c.report.expect(answer >= -1 && answer <= 1,
+                        std::string("canDo of ") + t.first + " answered " + std::to_string(answer));
+        if (c.ours())
+            c.report.expect(answer == -1, std::string("(ours) canDo of ") + t.first + " answered " +
+                                              std::to_string(answer) + ", not -1");
+    }
+    c.expectOk(rig->run(4, 512, sine(0.5f)), "after the canDo texts");
+}
+
+}  // namespace torture
