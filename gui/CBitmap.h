@@ -5,8 +5,11 @@
 #include <atomic>
 #include <cstddef>
 
+#include "CRect.h"
 #include "ImageDecoder.h"
 #include "Resources.h"
+
+class CDrawContext;
 
 class CBitmap {
 public:
@@ -33,6 +36,16 @@ public:
     // not loaded.
     const unsigned char* getPixels() const { return isLoaded() ? pixels.rgba.data() : nullptr; }
 
+    // PNG images carry alpha and are blended over what lies beneath; standard bitmaps are copied
+    // opaque.
+    bool isBlended() const { return type == ResourceType::Png; }
+
+    // Draws the part of the image that starts at srcOffset into dest (clipped by the context).
+    void draw(CDrawContext* context, const CRect& dest, const CPoint& srcOffset) const;
+    // The same, with the colour key (magenta) of a standard bitmap left out; PNG images blend by
+    // their alpha either way.
+    void drawTransparent(CDrawContext* context, const CRect& dest, const CPoint& srcOffset) const;
+
     // Images alive in the process, so that tests can prove none is leaked.
     static int getLiveCount() { return liveCount.load(); }
 
@@ -40,6 +53,7 @@ private:
     ~CBitmap();  // only through forget
 
     Pixels pixels;
+    ResourceType type = ResourceType::Bitmap;
     std::atomic<int> references{1};
 
     static std::atomic<int> liveCount;

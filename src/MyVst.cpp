@@ -5,6 +5,7 @@
 #include <new>
 
 #include "DumpFile.h"
+#include "MyVstGUI.h"
 
 MyVst::MyVst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
     glitchBufferSize = 440000;
@@ -53,6 +54,8 @@ MyVst::MyVst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
     fPrevBarPosition = 0.0f;
 
     if (!dumpFilePath(dumpPath, sizeof dumpPath)) dumpPath[0] = 0;
+
+    new MyVstGUI(this);  // registers itself as the editor; the base class deletes it
 
     intialize_vst_preset_programs();
     setProgram(0);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "AEffGUIEditor.h"
 #include "MyVst.h"
 #include "SaturatingCast.h"
 
@@ -115,6 +116,8 @@ void MyVst::setParameter(int32_t index, float v) {
         case kOutputVolume: fOutputVolume = v; break;
         default: break;  // readouts, kSpare and unknown indices store nothing
     }
+    // Every call, whatever the index: the editor shows what getParameter now answers.
+    if (editor) static_cast<AEffGUIEditor*>(editor)->setParameter(index, v);
 }
 
 float MyVst::getParameter(int32_t index) {
