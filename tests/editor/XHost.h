@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EditorSupport.h"
+#include "VirtualDisplay.h"
 #include "VstHost.h"
 
 struct _XDisplay;
@@ -25,14 +26,12 @@ using XWindow = unsigned long;
 class XServer {
 public:
     static XServer& instance();
-    bool ok() const { return pid_ > 0; }
-    const std::string& error() const { return error_; }
-    ~XServer();
+    bool ok() const { return display_.ok(); }
+    const std::string& error() const { return display_.error(); }
 
 private:
-    XServer();
-    int pid_ = -1;
-    std::string error_;
+    XServer() = default;
+    vsthost::VirtualDisplay display_;
 };
 
 class XHost {

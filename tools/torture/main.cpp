@@ -127,9 +127,9 @@ int main(int argc, char** argv) {
                 info.numParams, info.numPrograms, info.numInputs, info.numOutputs,
                 info.hasEditor() ? ", editor" : "", info.ours() ? " (ours)" : "");
 
-    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<vsthost::VirtualDisplay> display;
     if (info.hasEditor() && !std::getenv("DISPLAY")) {
-        display.reset(new VirtualDisplay);
+        display.reset(new vsthost::VirtualDisplay);
         if (!display->ok()) std::printf("# no X display: %s\n", display->error().c_str());
     }
 

@@ -1,16 +1,16 @@
-// An X server of our own for the editor scenarios when the tool runs without a display (in CI).
+// An X server of our own (Xvfb) for hosting editors where there is no display, as in CI.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
 
-namespace torture {
+namespace vsthost {
 
 class VirtualDisplay {
    public:
     // Starts Xvfb on a free display number and points DISPLAY at it; ok() is false, with the
-    // reason in error(), when that fails.
+    // reason in error(), when that fails. The server stays as it is when its last client goes.
     VirtualDisplay();
     ~VirtualDisplay();  // stops the server
     VirtualDisplay(const VirtualDisplay&) = delete;
@@ -24,4 +24,4 @@ class VirtualDisplay {
     std::string error_;
 };
 
-}  // namespace torture
+}  // namespace vsthost

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-namespace torture {
+namespace vsthost {
 
 VirtualDisplay::VirtualDisplay() {
     int fds[2];
@@ -28,16 +28,17 @@ VirtualDisplay::VirtualDisplay() {
         return;
     }
     if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server goes with the tool, however it ends
+        prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server goes with its host, however it ends
         close(fds[0]);
         const int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, STDIN_FILENO);
         dup2(devnull, STDOUT_FILENO);
         dup2(devnull, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
-        // -displayfd: the server picks a free number itself and writes it when it is ready.
+        // -displayfd: the server picks a free number itself and writes it when it is ready;
+        // -noreset: it stays as it is when the last client goes, ready for the next one.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+               "-noreset", "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -70,4 +71,4 @@ VirtualDisplay::~VirtualDisplay() {
     unsetenv("DISPLAY");
 }
 
-}  // namespace torture
+}  // namespace vsthost
