@@ -8,10 +8,10 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
 
-# wine and wine32 only run the tests (scripts/test-windows.sh); dpkg-dev unpacks the source.
+# wine, wine32 and xvfb only run the tests (scripts/test-windows.sh); dpkg-dev unpacks the source.
 packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
-  wine wine32:i386 wine64
+  wine wine32:i386 wine64 xvfb
   dpkg-dev cmake make
 )
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows DLLs under wine. Builds both (scripts/build-windows.sh), checks their exports and
 # the DLLs they need, renders the reference through the Linux plug-in, runs the wine test
-# program against each DLL in a fresh wine prefix of its own width, and compares each DLL's
-# renders with the Linux ones byte for byte. Exits non-zero on any failure.
+# program against each DLL in a fresh wine prefix of its own width, then the editor's test
+# program on a display of its own (Xvfb), and compares each DLL's renders with the Linux ones
+# byte for byte. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -61,10 +62,12 @@ rm -rf build-winref/renders
 mkdir -p build-winref/renders
 build-winref/brakvane_wine_reference render build-winref/brakvane.so build-winref/renders
 
-# Console programs only: no display, no wine debug output, no Mono or Gecko install.
+# The console programs run without a display, the editor's on Xvfb's (see start_display); no
+# wine debug output, no Mono or Gecko install.
 unset DISPLAY WAYLAND_DISPLAY
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 prefixes=$(mktemp -d)
+xvfb_pid=
 cleanup() {
   local p server
   for p in "$prefixes"/*/; do
@@ -76,9 +79,31 @@ cleanup() {
       [ -d "$s" ] && rm -rf "$s" && rmdir "$(dirname "$s")" 2>/dev/null || true
     done
   done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
   rm -rf "$prefixes"
 }
 trap cleanup EXIT
+
+# An X server of our own on the first free display number, which it reports when it is ready.
+display=
+start_display() {
+  local ready=$prefixes/display
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$ready" </dev/null \
+    >"$prefixes/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$ready" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  display=$(head -n 1 "$ready" 2>/dev/null || true)
+  if [ -z "$display" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$prefixes/xvfb.log" >&2
+    exit 1
+  fi
+  echo "== Xvfb on display :$display"
+}
 
 timings=()
 under_wine() {  # label, WINEARCH, build folder
@@ -102,7 +127,19 @@ under_wine() {  # label, WINEARCH, build folder
   cat "$dir/wine-tests.log"
   count "$dir/wine-tests.log"
   check "$label: the wine test program exits with status 0 (it gave $status)" [ "$status" -eq 0 ]
-  timings+=("$label: prefix ${made} s, tests $((SECONDS - start)) s")
+  local tests=$((SECONDS - start))
+
+  echo "== $label: $dir/brakvane_wine_editor.exe under wine on display :$display"
+  start=$SECONDS
+  status=0
+  (cd "$dir" && DISPLAY=:$display WINEPREFIX=$prefix timeout 120 wine brakvane_wine_editor.exe \
+    brakvane.dll </dev/null) >"$dir/wine-editor.raw" 2>&1 || status=$?
+  WINEPREFIX=$prefix timeout 120 wineserver -w || true
+  tr -d '\r' <"$dir/wine-editor.raw" >"$dir/wine-editor.log"
+  cat "$dir/wine-editor.log"
+  count "$dir/wine-editor.log"
+  check "$label: the wine editor program exits with status 0 (it gave $status)" [ "$status" -eq 0 ]
+  timings+=("$label: prefix ${made} s, tests ${tests} s, editor $((SECONDS - start)) s")
 
   echo "== $label: renders against the Linux plug-in's"
   build-winref/brakvane_wine_reference compare build-winref/renders "$dir/renders" "$label" \
@@ -110,6 +147,7 @@ under_wine() {  # label, WINEARCH, build folder
   cat "$dir/compare.log"
   count "$dir/compare.log"
 }
+start_display
 under_wine win32 win32 build-win32
 under_wine win64 win64 build-win64
 

@@ -1,7 +1,8 @@
 // The Windows DLL as a Windows host meets it, run under wine: its exports, the entry, identity,
-// texts, programs, MIDI activity, the dump file and the editor's images in its resource section;
-// then the renders that are compared with the Linux plug-in's. Also proves that the cross-built
-// libpng links and works.
+// texts, programs, MIDI activity, the dump file, the editor's images in its resource section and
+// the editor's size as the DLL reads it from there; then the renders that are compared with the
+// Linux plug-in's. Also proves that the cross-built libpng links and works. Needs no display:
+// the editor's window is checked by brakvane_wine_editor.
 //
 //   brakvane_wine_tests brakvane.dll RENDER_FOLDER
 //
@@ -16,37 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "Checks.h"
 #include "Library.h"
 #include "MyVst.h"
+#include "Png.h"
 #include "Renders.h"
 #include "VstHost.h"
 
 namespace {
-
-class Checks {
-public:
-    void check(bool ok, const std::string& name, const std::string& detail = "") {
-        ++(ok ? passed : failed);
-        std::printf("%s %s%s%s\n", ok ? "ok  " : "FAIL", name.c_str(),
-                    ok || detail.empty() ? "" : ": ", ok ? "" : detail.c_str());
-    }
-
-    template <typename T, typename U>
-    void equal(const std::string& name, const T& got, const U& want) {
-        std::ostringstream detail;
-        detail << "got \"" << got << "\", want \"" << want << "\"";
-        check(got == want, name, detail.str());
-    }
-
-    int finish() {
-        std::printf("%d passed, %d failed\n", passed, failed);
-        std::fflush(stdout);
-        return failed == 0 ? 0 : 1;
-    }
-
-private:
-    int passed = 0, failed = 0;
-};
 
 typedef AEffect*(VSTCALLBACK* Entry)(audioMasterCallback);
 
@@ -143,6 +121,19 @@ void programs(Checks& c, vsthost::Plugin& p) {
     c.equal("current program name after selecting 15", p.programName(), "Sweep");
 }
 
+// The editor exists from construction on, and its size is the panel picture's, which the DLL
+// found in its own resources through its module handle: without the picture it would be empty.
+void editor(Checks& c, vsthost::Plugin& p) {
+    c.check((p.flags() & effFlagsHasEditor) != 0, "flags: has an editor");
+    ERect rect{};
+    const bool answered = p.editorRect(&rect);
+    std::ostringstream got;
+    got << rect.top << "," << rect.left << "," << rect.bottom << "," << rect.right;
+    c.check(answered && got.str() == "0,0,318,422",
+            "editor rectangle before any open: top 0, left 0, bottom 318, right 422",
+            (answered ? "" : "no answer ") + got.str());
+}
+
 void midi(Checks& c, vsthost::Plugin& p) {
     c.equal("note-on accepted", p.sendMidi({{0x90, 60, 100}}), 1);
     bool falling = true;
@@ -230,25 +221,6 @@ void dumpFile(Checks& c, const std::string& dll) {
     const std::string after = readBinary(kDumpPath);
     c.check(dumpHasLines(after, nullptr) && !dumpHasLines(after, zeros),
             "after a block kSync writes the filter's state", printable(after));
-}
-
-// Decodes a PNG file in memory to RGBA; false with libpng's message in error.
-bool decodePng(const void* data, size_t size, std::vector<unsigned char>* rgba, png_uint_32* width,
-               png_uint_32* height, std::string* error) {
-    png_image read;
-    std::memset(&read, 0, sizeof read);
-    read.version = PNG_IMAGE_VERSION;
-    bool ok = png_image_begin_read_from_memory(&read, data, size);
-    if (ok) {
-        read.format = PNG_FORMAT_RGBA;
-        rgba->resize(PNG_IMAGE_SIZE(read));
-        ok = png_image_finish_read(&read, nullptr, rgba->data(), 0, nullptr);
-    }
-    *width = read.width;
-    *height = read.height;
-    if (!ok) *error = read.message;
-    png_image_free(&read);
-    return ok;
 }
 
 // libpng as cross-built for the editor: encode a small image to memory and decode it again.
@@ -346,6 +318,7 @@ int main(int argc, char** argv) {
         identity(c, *p);
         texts(c, *p);
         programs(c, *p);
+        editor(c, *p);
         midi(c, *p);
         p.reset();
     }
