@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the plug-in and passes every test: the ordinary build, then the whole suite under
-# AddressSanitizer with UndefinedBehaviorSanitizer, then the concurrency tests under
-# ThreadSanitizer.
+# AddressSanitizer with UndefinedBehaviorSanitizer, the concurrency tests under ThreadSanitizer,
+# the Windows DLLs under wine, the check in Ardour and a minute of fuzzing. Any failing stage
+# stops the script with its exit code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -14,17 +15,23 @@ run_suite() {  # build folder, cmake options, ctest options
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" $filter
 }
 
-echo "== tests"
+stages=0
+stage() { stages=$((stages + 1)); echo "== $*"; }
+
+stage "tests"
 run_suite build "" ""
-echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-asan "-DBRAKVANE_SANITIZE=address" ""
-echo "== concurrency tests under ThreadSanitizer"
+stage "concurrency tests under ThreadSanitizer"
 TSAN_OPTIONS=halt_on_error=1 \
   run_suite build-tsan "-DBRAKVANE_SANITIZE=thread" "-R Concurrency"
-echo "== Windows DLLs under wine"
+stage "Windows DLLs under wine"
 scripts/test-windows.sh
-echo "== the plug-in in another host: Debian's Ardour 7, headless"
+stage "the plug-in in another host: Debian's Ardour 7, headless"
 scripts/ardour-check.sh
-echo "== the effect under libFuzzer for 60 seconds (clang, AddressSanitizer, UndefinedBehaviorSanitizer)"
+stage "the effect under libFuzzer for 60 seconds (clang, AddressSanitizer, UndefinedBehaviorSanitizer)"
 scripts/fuzz.sh 60
+
+echo "== all stages"
+echo "stages: $stages passed, 0 failed"
