@@ -100,7 +100,8 @@ public:
     void intialize_vst_preset_programs();
     void save_param_to_file();
 
-    // The stages of the chain, run once per sample frame by processReplacing.
+    // The stages of the chain, one sample frame per call; processReplacing runs the same
+    // arithmetic (MyVstChain.h) on a block at a time.
     float LFO_filter_modulation();
     void bit_decimator_function(float* left, float* right);
     float filter_envelop_function(float x);
@@ -154,12 +155,14 @@ public:
     // MIDI activity: 1.0 at a note-on, lowered by each read of kMidiActivity
     Relaxed<float> fMidiActivity;
 
-    // Cutoff modulation and smoothing; read by the readout and the dump file on other threads
+    // Cutoff modulation and smoothing; read by the readout and the dump file on other threads.
+    // processReplacing works on copies and stores the values of a block's last frame here.
     Relaxed<float> fFilterFreq;
     Relaxed<float> envelope;
     float fEnvLevel = 0.0f;
 
-    // Filter state per channel (0 left, 1 right); the dump file prints the left channel
+    // Filter state per channel (0 left, 1 right), stored at the end of each block; the dump
+    // file prints the left channel
     Relaxed<float> b0[2], b1[2], b2[2], b3[2], b4[2];
 
     // Per-block values from the host's time information. Rates and tempos that are not positive
@@ -199,7 +202,7 @@ public:
     bool glitchFadeIn = false;
     bool glitchFadeOut = false;
 
-    // Level meter
+    // Level meter, stored at the end of each block
     Relaxed<float> fVuLeft;
     Relaxed<float> fVuRight;
     float fVuAttackCoef = 0.0f;
@@ -208,9 +211,8 @@ public:
 private:
     void start_block();
     void start_scramble_block();
-    void record_glitch(float dryL, float dryR, float wetL, float wetR);
-    void play_glitch(float* gL, float* gR);
-    void advance_glitch();
+    void process_in_order(float** inputs, float** outputs, int32_t sampleFrames);
+    void process_pipelined(float** inputs, float** outputs, int32_t sampleFrames);
 
     // Where the dump file goes, fixed at construction; empty when there is no place for it.
     char dumpPath[1024];

@@ -1,0 +1,288 @@
+// The chain's arithmetic for one sample frame, stage by stage. The stage operations of MyVst run
+// it on the effect's members, one frame per call; processReplacing runs it on local copies for a
+// whole block, where the values stay in registers. Formulas are evaluated in double and rounded
+// to float where the value is stored, as everywhere in the chain.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "FloatMode.h"
+#include "SaturatingCast.h"
+
+namespace stage {
+
+// ---- Bit crusher ----
+
+// The bits of a sample's integer form that the setting keeps: its bits of resolution out of 16.
+inline int32_t crusherKeep(float bitCrush) {
+    // Settings outside 0..1 keep the shift within what an int32 can be shifted by.
+    int32_t bits = truncToInt(double(bitCrush) * 16.0f);
+    if (bits < -15) bits = -15;
+    if (bits > 16) bits = 16;
+    const int32_t shift = 16 - bits;
+    return static_cast<int32_t>(~0u << shift);
+}
+
+// Both samples scaled to a signed integer of about 16 bits, the low bits cleared and scaled
+// back; q receives the integer forms. Input without an integer form saturates (NaN becomes 0),
+// so nothing unbounded reaches the filter.
+inline DoublePair crushed(DoublePair x, int32_t keep, DoublePair& q) {
+    q = truncatedToInt((x * DoublePair(65535.0f)) / DoublePair(2.0), keep);
+    return (q + q) / DoublePair(65535.0);
+}
+
+// ---- LFO ----
+
+// A sine around 0.5 whose phase comes afresh from the frame counter (free-running) or from the
+// position in the bar (synchronised). 3.14 and the fixed 44100 are what the rates are tuned to.
+inline float lfoValue(uint32_t lfoCounter, float fBarPosition, float fLfoRateMultiple,
+                      float fLfoRate, float fSync, float fLfoEffect) {
+    unsigned m = 1;
+    if (fLfoRateMultiple > 0.33 && fLfoRateMultiple < 0.66)
+        m = 10;
+    else if (fLfoRateMultiple > 0.66)
+        m = 100;
+
+    double phase;
+    if (fSync == 1.0f) {
+        const unsigned steps = truncToUnsigned(double(fLfoRate) * 8.0f);
+        phase = ((((m * 44100u) * double(fBarPosition)) * steps) * 0.5 * 3.14) / 44100.0;
+    } else {
+        const uint32_t n = 2u * m * lfoCounter;  // wraps modulo 2^32
+        phase = ((n * 3.14) * fLfoRate) / 44100.0;
+    }
+    return static_cast<float>(std::sin(phase) * fLfoEffect / 2.0 + 0.5);
+}
+
+// ---- Envelope follower and cutoff smoothing ----
+
+// The follower's level moved towards |x|. The limits also catch NaN, so the level restarts from
+// 0 rather than staying not-a-number for ever.
+inline float followedLevel(float level, float x, float attack, float release) {
+    const float a = std::fabs(x);
+    if (a > level)
+        level = static_cast<float>((double(level) - a) * attack + a);
+    else if (a < level)
+        level = static_cast<float>((double(level) - a) * release + a);
+    if (level >= 1.0)
+        level = 1.0f;
+    else if (!(level > 0.0))
+        level = 0.0f;
+    return level;
+}
+
+// The follower's level mapped by the depth and the reverse switch to the modulation value.
+inline float envelopeModulation(float level, float fEnvEffect, float fReverseEnv) {
+    float mod;
+    if (fReverseEnv == 0.0f)
+        mod = static_cast<float>(double(fEnvEffect) * level);
+    else
+        mod = static_cast<float>(fEnvEffect * (0.5 - level));
+    if (mod >= 1.0)
+        mod = 1.0f;
+    else if (!(mod > 0.000001))
+        mod = 0.0f;
+    return mod;
+}
+
+// The smoothed cutoff moved towards manual + (mod - 0.5), rising with the attack coefficient and
+// falling with the release one. A target that is not a number counts as 0.
+inline float smoothedCutoff(float envelope, float mod, float manual, float attack, float release) {
+    float target = static_cast<float>((double(mod) - 0.5) + manual);
+    if (target >= 1.0)
+        target = 1.0f;
+    else if (!(target >= 0.000001))
+        target = 0.0f;
+
+    if (target > envelope)
+        envelope = static_cast<float>((double(envelope) - target) * attack + target);
+    else
+        envelope = static_cast<float>((double(envelope) - target) * release + target);
+    if (envelope >= 1.0)
+        envelope = 1.0f;
+    else if (!(envelope > 0.000001))
+        envelope = 0.0f;
+    return envelope;
+}
+
+// ---- Filter ----
+
+struct FilterCoefficients {
+    float fStageGain, fStagePole, fResFeedback;
+};
+
+// Both channels share the coefficients, recomputed from the cutoff at every frame.
+inline FilterCoefficients filterCoefficients(float cutoff, float fFilterQ) {
+    if (cutoff < 0.0001) cutoff = 0.0f;
+    FilterCoefficients k;
+    const float r = static_cast<float>(1.0 - cutoff);
+    k.fStageGain = static_cast<float>((cutoff * double(0.8f)) * r + cutoff);
+    k.fStagePole = static_cast<float>(double(k.fStageGain) + k.fStageGain - 1.0);
+    k.fResFeedback = static_cast<float>(
+        ((double(0.5f) * r) * ((1.0 - r) + (double(5.6f) * r) * r) + 1.0) * fFilterQ);
+    return k;
+}
+
+// The state of a channel, or of both: b0, the last feedback-reduced input, and b1 to b4, the
+// outputs of the four sections. Every value is a float, held in a double.
+template <class Value>
+struct FilterState {
+    Value b0, b1, b2, b3, b4;
+};
+
+// Beyond sqrt(6) the cubic soft clip turns the value's sign and the resonance loop runs away.
+constexpr double kSoftClipLimit = 2.449489742783178;
+
+template <class Value>
+Value flushSmall(Value v) {
+    return zeroWhere(magnitude(v) < Value(0.000001), v);
+}
+
+// One frame of a channel (Value double) or of both (Value DoublePair): four one-pole sections
+// with resonance feedback from the fourth into the input,
+// new(n) = (new(n-1) + old(n-1)) * gain - old(n) * pole, and a cubic soft clip on the fourth.
+// Gives the output that the filter type chooses, to be stored as a float.
+template <class Value>
+Value filterFrame(FilterState<Value>& b, const FilterCoefficients& k, float fFilterType, Value x) {
+    const Value gain(k.fStageGain), pole(k.fStagePole), feedback(k.fResFeedback);
+    // Small state values count as zero; every one of them is rewritten below.
+    const Value s0 = flushSmall(b.b0), s1 = flushSmall(b.b1), s2 = flushSmall(b.b2),
+                s3 = flushSmall(b.b3), s4 = flushSmall(b.b4);
+
+    Value in = roundedToFloat(x - feedback * s4);
+    const Value n1 = roundedToFloat((s0 + in) * gain - s1 * pole);
+    const Value n2 = roundedToFloat((n1 + s1) * gain - s2 * pole);
+    const Value n3 = roundedToFloat((n2 + s2) * gain - s3 * pole);
+    Value n4 = roundedToFloat((n3 + s3) * gain - s4 * pole);
+    const Value limit(static_cast<float>(kSoftClipLimit));
+    n4 = notBelow(notAbove(n4, limit), Value(0.0) - limit);
+    n4 = roundedToFloat(n4 - ((n4 * n4) * n4) * Value(0.166667f));
+
+    b.b0 = in;
+    b.b1 = n1;
+    b.b2 = n2;
+    b.b3 = n3;
+    b.b4 = n4;
+    Value lowPass = n4, bandMid = n3;
+    // A channel whose values do not add up (in float) to a finite sum would stay so for ever:
+    // it starts afresh.
+    const auto finite = finiteFloatSum(in, n1, n2, n3, n4);
+    if (!allOf(finite)) {
+        in = keepWhere(finite, in);
+        lowPass = keepWhere(finite, lowPass);
+        bandMid = keepWhere(finite, bandMid);
+        b.b0 = in;
+        b.b1 = keepWhere(finite, n1);
+        b.b2 = keepWhere(finite, n2);
+        b.b3 = bandMid;
+        b.b4 = lowPass;
+    }
+
+    if (fFilterType <= 0.33) return lowPass;
+    if (fFilterType <= 0.66) return (bandMid - lowPass) * Value(3.0f);
+    return in - lowPass;
+}
+
+// ---- Scramble buffer ----
+// The steps take the scramble's state as members named as the effect's, so that they run on the
+// effect itself (one frame per call) and on a block's local copy alike.
+
+template <class Scramble>
+void updateGlitchBuffers(Scramble& s) {
+    if (s.glitchPos >= s.barLength) s.glitchPos = 0;
+    s.glitchWriteL = s.glitchBufferL + s.glitchPos;
+    s.glitchWriteR = s.glitchBufferR + s.glitchPos;
+    s.slicePos = s.glitchPos % s.sliceLength;
+
+    if (s.slicePos == 0 && s.blockDivision != 1) {
+        s.sliceIndex = std::rand() % s.blockDivision;
+        s.fGlitchGain = 0.0f;
+        s.glitchFadeIn = true;
+    }
+    if (s.slicePos > s.sliceLength - 100 && !s.glitchFadeOut) {
+        s.fGlitchGain = 1.0f;
+        s.glitchFadeOut = true;
+    }
+    const int32_t read = s.sliceIndex * s.sliceLength + s.slicePos;
+    s.glitchReadL = s.glitchBufferL + read;
+    s.glitchReadR = s.glitchBufferR + read;
+}
+
+// The shares of the dry and the wet pair that the switches select are recorded; a sample that
+// is not finite is recorded as silence, or it would be played back bar after bar.
+template <class Scramble>
+void recordGlitch(Scramble& s, DoublePair dry, DoublePair wet, float fScrambleDry,
+                  float fScrambleWet, float fMix) {
+    const double mix = fMix;
+    DoublePair recorded(0.0);
+    if (fScrambleDry == 1.0f) recorded = recorded + DoublePair(mix) * dry;
+    if (fScrambleWet == 1.0f) recorded = recorded + DoublePair(1.0 - mix) * wet;
+    recorded = roundedToFloat(recorded);
+    zeroWhere(notFinite(recorded), recorded).store(s.glitchWriteL, s.glitchWriteR);
+}
+
+// The playback pair: the fade step of the gain, then the samples at the playback position.
+template <class Scramble>
+DoublePair playGlitch(Scramble& s) {
+    if (s.glitchFadeIn) {
+        s.fGlitchGain = static_cast<float>(s.fGlitchGain + 0.01);
+        if (s.fGlitchGain > 1.0) {
+            s.fGlitchGain = 1.0f;
+            s.glitchFadeIn = false;
+        }
+    }
+    if (s.glitchFadeOut) {
+        s.fGlitchGain = static_cast<float>(s.fGlitchGain - 0.01);
+        if (s.fGlitchGain < 0.0) {
+            s.fGlitchGain = 0.0f;
+            s.glitchFadeOut = false;
+        }
+    }
+    return {*s.glitchReadL * s.fGlitchGain, *s.glitchReadR * s.fGlitchGain};
+}
+
+template <class Scramble>
+void advanceGlitch(Scramble& s) {
+    s.glitchPos += 1;
+    s.barSamplePos += 1;
+    if (s.barSamplePos >= s.barLength) {
+        s.glitchPos = 0;
+        s.barSamplePos = 0;
+    }
+    updateGlitchBuffers(s);
+}
+
+// ---- Mix and volume ----
+
+// The wet (filter), dry and playback pairs mixed as the two switches choose. Any other
+// combination of their values leaves the filter output as it is.
+inline DoublePair mixed(DoublePair wet, DoublePair dry, DoublePair played, float fScrambleDry,
+                        float fScrambleWet, float fMix) {
+    const DoublePair mix(fMix), wetShare(1.0 - double(fMix));
+    if (fScrambleDry == 0.0f && fScrambleWet == 0.0f) return wetShare * wet + mix * dry;
+    if (fScrambleDry == 1.0f && fScrambleWet == 0.0f) return wetShare * wet + mix * played;
+    if (fScrambleDry == 0.0f && fScrambleWet == 1.0f) return wetShare * played + mix * dry;
+    if (fScrambleDry == 1.0f && fScrambleWet == 1.0f) return played;
+    return wet;
+}
+
+// The output gain is twice the volume: 0.5 is unity.
+template <class Value>
+Value amplified(Value sample, float fOutputVolume) {
+    return sample * Value(double(fOutputVolume)) * Value(2.0);
+}
+
+// ---- Level meter ----
+
+// The peak levels of both channels: fast rise, slow fall. A level that is not finite would stay
+// so; it restarts at 0.
+inline DoublePair followedPeaks(DoublePair level, DoublePair sample, float attack, float release) {
+    const DoublePair a = magnitude(sample);
+    const DoublePair coefficient = select(a > level, DoublePair(attack), DoublePair(release));
+    const DoublePair next = roundedToFloat((level - a) * coefficient + a);
+    return zeroWhere(notFinite(next), next);
+}
+
+}  // namespace stage
