@@ -18,4 +18,7 @@ const char* unavailable();
 void start();
 Count stop();
 
+// Called by the counting backend for every allocation (its size) and free (0).
+void note(size_t size);
+
 }  // namespace allocation

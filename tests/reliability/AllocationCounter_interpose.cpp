@@ -14,19 +14,7 @@ void* __libc_memalign(size_t alignment, size_t size);
 void __libc_free(void* pointer);
 }
 
-namespace {
-
-// Plain thread-locals of the executable: reading them allocates nothing.
-thread_local bool counting = false;
-thread_local allocation::Count counted;
-
-inline void note(size_t size) {
-    if (!counting) return;
-    ++counted.calls;
-    if (size > counted.largest) counted.largest = size;
-}
-
-}  // namespace
+using allocation::note;
 
 extern "C" {
 
@@ -74,15 +62,5 @@ int posix_memalign(void** result, size_t alignment, size_t size) {
 namespace allocation {
 
 const char* unavailable() { return nullptr; }
-
-void start() {
-    counted = Count{};
-    counting = true;
-}
-
-Count stop() {
-    counting = false;
-    return counted;
-}
 
 }  // namespace allocation

@@ -10,18 +10,9 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
 
 namespace {
 
-thread_local bool counting = false;
-thread_local allocation::Count counted;
+void onMalloc(const volatile void*, size_t size) { allocation::note(size); }
 
-void onMalloc(const volatile void*, size_t size) {
-    if (!counting) return;
-    ++counted.calls;
-    if (size > counted.largest) counted.largest = size;
-}
-
-void onFree(const volatile void*) {
-    if (counting) ++counted.calls;
-}
+void onFree(const volatile void*) { allocation::note(0); }
 
 const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
 
@@ -31,16 +22,6 @@ namespace allocation {
 
 const char* unavailable() {
     return installed ? nullptr : "the sanitizer's runtime took no more allocator hooks";
-}
-
-void start() {
-    counted = Count{};
-    counting = true;
-}
-
-Count stop() {
-    counting = false;
-    return counted;
 }
 
 }  // namespace allocation
