@@ -89,7 +89,7 @@ std::unique_ptr<vsthost::Plugin> openPlugin(benchmark::State& state, const char*
     return plugin;
 }
 
-void chain(benchmark::State& state, const ChainMode& mode) {
+void chainMode(benchmark::State& state, const ChainMode& mode) {
     auto plugin = openPlugin(state, BRAKVANE_PLUGIN);
     if (!plugin) return;
     plugin->setProgram(0);
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
     std::vector<bench::ModeRow> rows;
     for (const ChainMode& mode : kChainModes) {
         rows.push_back(mode.row);
-        timed(benchmark::RegisterBenchmark(mode.row.benchmark, chain, mode));
+        timed(benchmark::RegisterBenchmark(mode.row.benchmark, chainMode, mode));
     }
     timed(benchmark::RegisterBenchmark(kFilterStage, filterStage));
     timed(benchmark::RegisterBenchmark(kThirdParty, thirdParty));

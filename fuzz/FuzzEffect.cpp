@@ -32,7 +32,7 @@
 #include <memory>
 #include <vector>
 
-#include "MyVst.h"
+#include "ParameterTable.h"
 #include "MyVstMain.h"
 
 namespace {
@@ -154,11 +154,6 @@ int32_t parameterIndex(Bytes& in) {
     return odd[kind % 5];
 }
 
-bool isReadout(int32_t index) {
-    return index == kMidiActivity || index == kEnvelopeOut || index == kSpare || index == kVuLeft ||
-           index == kVuRight;
-}
-
 // The interface's SysEx event: its bytes live elsewhere, behind a pointer.
 struct VstMidiSysexEvent {
     int32_t type, byteSize, deltaFrames, flags, dumpBytes;
@@ -233,7 +228,7 @@ class Session {
     // twice its value).
     bool parametersSane() {
         for (int32_t i = 0; i < kNumParams; ++i) {
-            if (isReadout(i)) continue;
+            if (kParameters[i].kind != ParameterKind::user) continue;
             const float v = effect_->getParameter(effect_, i);
             const float top = i == kRelease ? 2.0f : 1.0f;
             if (!(v >= 0.0f && v <= top)) return false;
@@ -381,7 +376,7 @@ class Session {
         switch (in.u8() % 20) {
             case 0: dispatch(effGetProgram); break;
             case 1: {
-                std::vector<char> text(MyVst::kParamTextSize);
+                std::vector<char> text(kParamTextSize);
                 const int32_t opcodes[] = {effGetParamLabel, effGetParamDisplay, effGetParamName};
                 dispatch(opcodes[in.u8() % 3], parameterIndex(in), 0, text.data());
                 if (!std::memchr(text.data(), 0, text.size()))

@@ -1,6 +1,5 @@
 // How the chain's arithmetic meets the processor: flush-to-zero for the span of a block, and a
-// pair of doubles, one per channel, that SSE2 holds in one register so that both channels take
-// one instruction. Without SSE2 the pair is two plain doubles; the results are the same.
+// pair of doubles, one per channel, for arithmetic written once for both channels.
 #pragma once
 
 #include <cmath>
@@ -41,18 +40,78 @@ inline double zeroWhere(bool m, double a) { return m ? 0.0 : a; }
 inline double keepWhere(bool m, double a) { return m ? a : 0.0; }
 inline bool allOf(bool m) { return m; }
 
+// Two doubles, the left channel's and the right channel's, with comparisons that give a mask per
+// channel. The portable pair is plain C++; the SSE2 pair holds both in one register, so that both
+// channels take one instruction. Their results are the same, bit for bit; both are built
+// everywhere SSE2 is, so the portable one that other processors run is tested against it.
+class PortablePair {
+public:
+    PortablePair() : l(0.0), r(0.0) {}
+    PortablePair(double left, double right) : l(left), r(right) {}
+    explicit PortablePair(double both) : l(both), r(both) {}
+
+    static PortablePair load(const float* left, const float* right) {
+        const float l = *left;
+        return {l, *right};
+    }
+    void store(float* left, float* right) const {
+        *left = static_cast<float>(l);
+        *right = static_cast<float>(r);
+    }
+    double left() const { return l; }
+    double right() const { return r; }
+
+    friend PortablePair operator+(PortablePair a, PortablePair b) { return {a.l + b.l, a.r + b.r}; }
+    friend PortablePair operator-(PortablePair a, PortablePair b) { return {a.l - b.l, a.r - b.r}; }
+    friend PortablePair operator*(PortablePair a, PortablePair b) { return {a.l * b.l, a.r * b.r}; }
+    friend PortablePair operator/(PortablePair a, PortablePair b) { return {a.l / b.l, a.r / b.r}; }
+
+    friend PortablePair roundedToFloat(PortablePair a) {
+        return {static_cast<float>(a.l), static_cast<float>(a.r)};
+    }
+    friend PortablePair magnitude(PortablePair a) { return {std::fabs(a.l), std::fabs(a.r)}; }
+    friend PortablePair notAbove(PortablePair a, PortablePair limit) {
+        return {a.l > limit.l ? limit.l : a.l, a.r > limit.r ? limit.r : a.r};
+    }
+    friend PortablePair notBelow(PortablePair a, PortablePair limit) {
+        return {a.l < limit.l ? limit.l : a.l, a.r < limit.r ? limit.r : a.r};
+    }
+    friend PortablePair truncatedToInt(PortablePair a, int32_t keep) {
+        return {double(truncToInt(a.l) & keep), double(truncToInt(a.r) & keep)};
+    }
+
+    struct Mask {
+        friend bool allOf(Mask a) { return a.l && a.r; }
+        bool l, r;
+    };
+    friend Mask operator<(PortablePair a, PortablePair b) { return {a.l < b.l, a.r < b.r}; }
+    friend Mask operator>(PortablePair a, PortablePair b) { return {a.l > b.l, a.r > b.r}; }
+    friend Mask notFinite(PortablePair a) { return {!std::isfinite(a.l), !std::isfinite(a.r)}; }
+    friend Mask finiteFloatSum(PortablePair a, PortablePair b, PortablePair c, PortablePair d,
+                               PortablePair e) {
+        return {finiteFloatSum(a.l, b.l, c.l, d.l, e.l), finiteFloatSum(a.r, b.r, c.r, d.r, e.r)};
+    }
+    friend PortablePair select(Mask m, PortablePair a, PortablePair b) {
+        return {m.l ? a.l : b.l, m.r ? a.r : b.r};
+    }
+    friend PortablePair zeroWhere(Mask m, PortablePair a) { return {m.l ? 0.0 : a.l, m.r ? 0.0 : a.r}; }
+    friend PortablePair keepWhere(Mask m, PortablePair a) { return {m.l ? a.l : 0.0, m.r ? a.r : 0.0}; }
+
+private:
+    double l, r;
+};
+
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 
-// Two doubles, the left channel's and the right channel's. Comparisons give a mask per channel.
-class DoublePair {
+class SsePair {
 public:
-    DoublePair() : v(_mm_setzero_pd()) {}
-    DoublePair(double left, double right) : v(_mm_set_pd(right, left)) {}
-    explicit DoublePair(double both) : v(_mm_set1_pd(both)) {}
+    SsePair() : v(_mm_setzero_pd()) {}
+    SsePair(double left, double right) : v(_mm_set_pd(right, left)) {}
+    explicit SsePair(double both) : v(_mm_set1_pd(both)) {}
 
     // Two floats, read left first.
-    static DoublePair load(const float* left, const float* right) {
+    static SsePair load(const float* left, const float* right) {
         const __m128 l = _mm_load_ss(left);
         return _mm_cvtps_pd(_mm_unpacklo_ps(l, _mm_load_ss(right)));
     }
@@ -65,19 +124,19 @@ public:
     double left() const { return _mm_cvtsd_f64(v); }
     double right() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
 
-    friend DoublePair operator+(DoublePair a, DoublePair b) { return _mm_add_pd(a.v, b.v); }
-    friend DoublePair operator-(DoublePair a, DoublePair b) { return _mm_sub_pd(a.v, b.v); }
-    friend DoublePair operator*(DoublePair a, DoublePair b) { return _mm_mul_pd(a.v, b.v); }
-    friend DoublePair operator/(DoublePair a, DoublePair b) { return _mm_div_pd(a.v, b.v); }
+    friend SsePair operator+(SsePair a, SsePair b) { return _mm_add_pd(a.v, b.v); }
+    friend SsePair operator-(SsePair a, SsePair b) { return _mm_sub_pd(a.v, b.v); }
+    friend SsePair operator*(SsePair a, SsePair b) { return _mm_mul_pd(a.v, b.v); }
+    friend SsePair operator/(SsePair a, SsePair b) { return _mm_div_pd(a.v, b.v); }
 
     // Each value as a float variable holds it.
-    friend DoublePair roundedToFloat(DoublePair a) { return _mm_cvtps_pd(_mm_cvtpd_ps(a.v)); }
-    friend DoublePair magnitude(DoublePair a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a.v); }
+    friend SsePair roundedToFloat(SsePair a) { return _mm_cvtps_pd(_mm_cvtpd_ps(a.v)); }
+    friend SsePair magnitude(SsePair a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a.v); }
     // a, or limit where a lies above (below) it; a value that is not a number stays.
-    friend DoublePair notAbove(DoublePair a, DoublePair limit) { return _mm_min_pd(limit.v, a.v); }
-    friend DoublePair notBelow(DoublePair a, DoublePair limit) { return _mm_max_pd(limit.v, a.v); }
+    friend SsePair notAbove(SsePair a, SsePair limit) { return _mm_min_pd(limit.v, a.v); }
+    friend SsePair notBelow(SsePair a, SsePair limit) { return _mm_max_pd(limit.v, a.v); }
     // Each value truncated to an int32 as truncToInt does, with only the bits of keep left.
-    friend DoublePair truncatedToInt(DoublePair a, int32_t keep) {
+    friend SsePair truncatedToInt(SsePair a, int32_t keep) {
         __m128i q = _mm_cvttpd_epi32(a.v);  // INT32_MIN where out of range or not a number
         const __m128i high = lowLanes(_mm_cmpge_pd(a.v, _mm_set1_pd(2147483648.0)));
         const __m128i nan = lowLanes(_mm_cmpunord_pd(a.v, a.v));
@@ -90,15 +149,15 @@ public:
         friend bool allOf(Mask a) { return _mm_movemask_pd(a.m) == 3; }
         __m128d m;
     };
-    friend Mask operator<(DoublePair a, DoublePair b) { return _mm_cmplt_pd(a.v, b.v); }
-    friend Mask operator>(DoublePair a, DoublePair b) { return _mm_cmpgt_pd(a.v, b.v); }
+    friend Mask operator<(SsePair a, SsePair b) { return _mm_cmplt_pd(a.v, b.v); }
+    friend Mask operator>(SsePair a, SsePair b) { return _mm_cmpgt_pd(a.v, b.v); }
     // Infinite or not a number.
-    friend Mask notFinite(DoublePair a) {
+    friend Mask notFinite(SsePair a) {
         return _mm_cmpnlt_pd(magnitude(a).v, _mm_set1_pd(HUGE_VAL));
     }
     // Whether a + b + c + d + e of floats held in doubles, added as floats, is finite.
-    friend Mask finiteFloatSum(DoublePair a, DoublePair b, DoublePair c, DoublePair d,
-                               DoublePair e) {
+    friend Mask finiteFloatSum(SsePair a, SsePair b, SsePair c, SsePair d,
+                               SsePair e) {
         const __m128 sum = _mm_add_ps(
             _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_cvtpd_ps(a.v), _mm_cvtpd_ps(b.v)),
                                   _mm_cvtpd_ps(c.v)),
@@ -108,14 +167,14 @@ public:
             _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), sum), _mm_set1_ps(HUGE_VALF));
         return _mm_castps_pd(_mm_unpacklo_ps(finite, finite));
     }
-    friend DoublePair select(Mask m, DoublePair a, DoublePair b) {
+    friend SsePair select(Mask m, SsePair a, SsePair b) {
         return _mm_or_pd(_mm_and_pd(m.m, a.v), _mm_andnot_pd(m.m, b.v));
     }
-    friend DoublePair zeroWhere(Mask m, DoublePair a) { return _mm_andnot_pd(m.m, a.v); }
-    friend DoublePair keepWhere(Mask m, DoublePair a) { return _mm_and_pd(m.m, a.v); }
+    friend SsePair zeroWhere(Mask m, SsePair a) { return _mm_andnot_pd(m.m, a.v); }
+    friend SsePair keepWhere(Mask m, SsePair a) { return _mm_and_pd(m.m, a.v); }
 
 private:
-    DoublePair(__m128d v) : v(v) {}
+    SsePair(__m128d v) : v(v) {}
     // The two 64-bit lanes of a mask as the two low 32-bit lanes.
     static __m128i lowLanes(__m128d m) {
         return _mm_shuffle_epi32(_mm_castpd_si128(m), _MM_SHUFFLE(3, 1, 2, 0));
@@ -123,63 +182,7 @@ private:
     __m128d v;
 };
 
+using DoublePair = SsePair;
 #else
-
-class DoublePair {
-public:
-    DoublePair() : l(0.0), r(0.0) {}
-    DoublePair(double left, double right) : l(left), r(right) {}
-    explicit DoublePair(double both) : l(both), r(both) {}
-
-    static DoublePair load(const float* left, const float* right) {
-        const float l = *left;
-        return {l, *right};
-    }
-    void store(float* left, float* right) const {
-        *left = static_cast<float>(l);
-        *right = static_cast<float>(r);
-    }
-    double left() const { return l; }
-    double right() const { return r; }
-
-    friend DoublePair operator+(DoublePair a, DoublePair b) { return {a.l + b.l, a.r + b.r}; }
-    friend DoublePair operator-(DoublePair a, DoublePair b) { return {a.l - b.l, a.r - b.r}; }
-    friend DoublePair operator*(DoublePair a, DoublePair b) { return {a.l * b.l, a.r * b.r}; }
-    friend DoublePair operator/(DoublePair a, DoublePair b) { return {a.l / b.l, a.r / b.r}; }
-
-    friend DoublePair roundedToFloat(DoublePair a) {
-        return {static_cast<float>(a.l), static_cast<float>(a.r)};
-    }
-    friend DoublePair magnitude(DoublePair a) { return {std::fabs(a.l), std::fabs(a.r)}; }
-    friend DoublePair notAbove(DoublePair a, DoublePair limit) {
-        return {a.l > limit.l ? limit.l : a.l, a.r > limit.r ? limit.r : a.r};
-    }
-    friend DoublePair notBelow(DoublePair a, DoublePair limit) {
-        return {a.l < limit.l ? limit.l : a.l, a.r < limit.r ? limit.r : a.r};
-    }
-    friend DoublePair truncatedToInt(DoublePair a, int32_t keep) {
-        return {double(truncToInt(a.l) & keep), double(truncToInt(a.r) & keep)};
-    }
-
-    struct Mask {
-        friend bool allOf(Mask a) { return a.l && a.r; }
-        bool l, r;
-    };
-    friend Mask operator<(DoublePair a, DoublePair b) { return {a.l < b.l, a.r < b.r}; }
-    friend Mask operator>(DoublePair a, DoublePair b) { return {a.l > b.l, a.r > b.r}; }
-    friend Mask notFinite(DoublePair a) { return {!std::isfinite(a.l), !std::isfinite(a.r)}; }
-    friend Mask finiteFloatSum(DoublePair a, DoublePair b, DoublePair c, DoublePair d,
-                               DoublePair e) {
-        return {finiteFloatSum(a.l, b.l, c.l, d.l, e.l), finiteFloatSum(a.r, b.r, c.r, d.r, e.r)};
-    }
-    friend DoublePair select(Mask m, DoublePair a, DoublePair b) {
-        return {m.l ? a.l : b.l, m.r ? a.r : b.r};
-    }
-    friend DoublePair zeroWhere(Mask m, DoublePair a) { return {m.l ? 0.0 : a.l, m.r ? 0.0 : a.r}; }
-    friend DoublePair keepWhere(Mask m, DoublePair a) { return {m.l ? a.l : 0.0, m.r ? a.r : 0.0}; }
-
-private:
-    double l, r;
-};
-
+using DoublePair = PortablePair;
 #endif

@@ -4,22 +4,19 @@
 #include <cstring>
 #include <new>
 
-#include "DumpFile.h"
 #include "MyVstGUI.h"
 
 MyVst::MyVst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
-    glitchBufferSize = 440000;
-    glitchBufferL = new (std::nothrow) float[glitchBufferSize];
-    glitchBufferR = new (std::nothrow) float[glitchBufferSize];
+    scramble.glitchBufferL = new (std::nothrow) float[chain::Scramble::glitchBufferSize];
+    scramble.glitchBufferR = new (std::nothrow) float[chain::Scramble::glitchBufferSize];
     scratch = new (std::nothrow) float[4 * kScratchFrames];
     programs = new (std::nothrow) MyVstProgram[kNumPrograms];
     if (!isUsable()) return;  // the entry function deletes the object and answers null
 
-    fFilterFreq = 0.0f;
     fFilterQ = 0.0f;
     fVolume = 0.0f;
-    glitchPos = 0;
-    sliceIndex = 0;
+    scramble.glitchPos = 0;
+    scramble.sliceIndex = 0;
 
     setNumInputs(2);
     setNumOutputs(2);
@@ -27,33 +24,31 @@ MyVst::MyVst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
     canProcessReplacing(true);
     setUniqueID(0x41446C79);  // 'ADly'
 
-    for (int c = 0; c < 2; ++c) b0[c] = b1[c] = b2[c] = b3[c] = b4[c] = 0.0f;
-
+    // The filter's state and the smoothing start at 0.0 (Shared starts so).
     setParameter(kAttack, 0.02f);
     setParameter(kRelease, 0.02f);
 
-    fGlitchGain = 1.0f;
-    barSamplePos = 0;
+    scramble.fGlitchGain = 1.0f;
+    scramble.barSamplePos = 0;
+    scramble.sliceLength = 1;
+    scramble.blockDivision = 1;
+    scramble.barLength = 88200.0;
 
     // A level closes 99 % of the distance in 4410 frames rising and 220500 falling.
-    fVuAttackCoef = static_cast<float>(std::exp(std::log(0.01) / 4410.0));
-    fVuReleaseCoef = static_cast<float>(std::exp(std::log(0.01) / 220500.0));
+    chain::Meter levels{};
+    levels.fVuAttackCoef = static_cast<float>(std::exp(std::log(0.01) / 4410.0));
+    levels.fVuReleaseCoef = static_cast<float>(std::exp(std::log(0.01) / 220500.0));
+    meter = levels;
 
-    envelope = 0.0f;
     fMidiActivity = 0.0f;
     fMidiNoteRange = 1.0f;
     midiNoteRange = 350;
-    fVuLeft = 0.0f;
-    fVuRight = 0.0f;
-    glitchFadeIn = false;
-    glitchFadeOut = false;
-    fEnvLevel = 0.0f;
+    scramble.glitchFadeIn = false;
+    scramble.glitchFadeOut = false;
 
-    lfoCounter = 0;
-    fBarPosition = 0.0f;
-    fPrevBarPosition = 0.0f;
-
-    if (!dumpFilePath(dumpPath, sizeof dumpPath)) dumpPath[0] = 0;
+    lfo.lfoCounter = 0;
+    lfo.fBarPosition = 0.0f;
+    lfo.fPrevBarPosition = 0.0f;
 
     new MyVstGUI(this);  // registers itself as the editor; the base class deletes it
 
@@ -63,15 +58,19 @@ MyVst::MyVst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
 }
 
 MyVst::~MyVst() {
-    delete[] glitchBufferL;
-    delete[] glitchBufferR;
+    delete[] scramble.glitchBufferL;
+    delete[] scramble.glitchBufferR;
     delete[] scratch;
     delete[] programs;
 }
 
+bool MyVst::isUsable() const {
+    return scramble.glitchBufferL && scramble.glitchBufferR && scratch && programs;
+}
+
 void MyVst::resume() {
-    std::memset(glitchBufferL, 0, sizeof(float) * glitchBufferSize);
-    std::memset(glitchBufferR, 0, sizeof(float) * glitchBufferSize);
+    std::memset(scramble.glitchBufferL, 0, sizeof(float) * chain::Scramble::glitchBufferSize);
+    std::memset(scramble.glitchBufferR, 0, sizeof(float) * chain::Scramble::glitchBufferSize);
     wantEvents(1);
     AudioEffectX::resume();
 }

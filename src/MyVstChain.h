@@ -1,7 +1,8 @@
-// The chain's arithmetic for one sample frame, stage by stage. The stage operations of MyVst run
-// it on the effect's members, one frame per call; processReplacing runs it on local copies for a
-// whole block, where the values stay in registers. Formulas are evaluated in double and rounded
-// to float where the value is stored, as everywhere in the chain.
+// The chain's arithmetic for one sample frame, stage by stage, on the stages' state (MyVstState.h).
+// The frame loop of processReplacing runs it on a block's local copies of the state; the stage
+// operations of MyVst run it on the effect's own, one frame per call. Formulas are evaluated in
+// double and rounded to float where the value is stored, as everywhere in the chain. What works
+// on both channels at once is written for any pair of doubles (FloatMode.h).
 #pragma once
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 
 #include "FloatMode.h"
+#include "MyVstState.h"
 #include "SaturatingCast.h"
 
 namespace stage {
@@ -26,34 +28,46 @@ inline int32_t crusherKeep(float bitCrush) {
 }
 
 // Both samples scaled to a signed integer of about 16 bits, the low bits cleared and scaled
-// back; q receives the integer forms. Input without an integer form saturates (NaN becomes 0),
-// so nothing unbounded reaches the filter.
-inline DoublePair crushed(DoublePair x, int32_t keep, DoublePair& q) {
-    q = truncatedToInt((x * DoublePair(65535.0f)) / DoublePair(2.0), keep);
-    return (q + q) / DoublePair(65535.0);
+// back. Input without an integer form saturates (NaN becomes 0), so nothing unbounded reaches
+// the filter.
+template <class Pair>
+Pair crushed(Pair x, int32_t keep) {
+    const Pair q = truncatedToInt((x * Pair(65535.0f)) / Pair(2.0), keep);
+    return (q + q) / Pair(65535.0);
 }
 
 // ---- LFO ----
 
+inline float sineAroundHalf(double phase, float fLfoEffect) {
+    return static_cast<float>(std::sin(phase) * fLfoEffect / 2.0 + 0.5);
+}
+
 // A sine around 0.5 whose phase comes afresh from the frame counter (free-running) or from the
 // position in the bar (synchronised). 3.14 and the fixed 44100 are what the rates are tuned to.
-inline float lfoValue(uint32_t lfoCounter, float fBarPosition, float fLfoRateMultiple,
-                      float fLfoRate, float fSync, float fLfoEffect) {
+// The synchronised value is the same for the same position and settings, so its sine is taken
+// again only when one of them has changed.
+inline float lfoValue(chain::Lfo& lfo, float fLfoRateMultiple, float fLfoRate, float fSync,
+                      float fLfoEffect) {
     unsigned m = 1;
     if (fLfoRateMultiple > 0.33 && fLfoRateMultiple < 0.66)
         m = 10;
     else if (fLfoRateMultiple > 0.66)
         m = 100;
 
-    double phase;
     if (fSync == 1.0f) {
         const unsigned steps = truncToUnsigned(double(fLfoRate) * 8.0f);
-        phase = ((((m * 44100u) * double(fBarPosition)) * steps) * 0.5 * 3.14) / 44100.0;
-    } else {
-        const uint32_t n = 2u * m * lfoCounter;  // wraps modulo 2^32
-        phase = ((n * 3.14) * fLfoRate) / 44100.0;
+        chain::Lfo::Synced& last = lfo.synced;
+        if (!(last.valid && last.fBarPosition == lfo.fBarPosition && last.multiple == m &&
+              last.steps == steps && last.fLfoEffect == fLfoEffect)) {
+            const double phase =
+                ((((m * 44100u) * double(lfo.fBarPosition)) * steps) * 0.5 * 3.14) / 44100.0;
+            last = {lfo.fBarPosition, fLfoEffect, m, steps, sineAroundHalf(phase, fLfoEffect),
+                    true};
+        }
+        return last.value;
     }
-    return static_cast<float>(std::sin(phase) * fLfoEffect / 2.0 + 0.5);
+    const uint32_t n = 2u * m * lfo.lfoCounter;  // wraps modulo 2^32
+    return sineAroundHalf(((n * 3.14) * fLfoRate) / 44100.0, fLfoEffect);
 }
 
 // ---- Envelope follower and cutoff smoothing ----
@@ -125,72 +139,81 @@ inline FilterCoefficients filterCoefficients(float cutoff, float fFilterQ) {
     return k;
 }
 
-// The state of a channel, or of both: b0, the last feedback-reduced input, and b1 to b4, the
-// outputs of the four sections. Every value is a float, held in a double.
-template <class Value>
-struct FilterState {
-    Value b0, b1, b2, b3, b4;
+// The cubic soft clip x - x^3/6 peaks at sqrt(2) and falls back to zero at about sqrt(6); beyond
+// that it turns the value's sign and grows, and the resonance loop runs away. The fourth section
+// is held within +-sqrt(6) before the clip, which leaves every value inside as it was.
+constexpr double kSoftClipLimit = 2.449489742783178;
+
+// How the filter reaches the channels of its state: both at once as a pair, or one alone.
+template <class Pair>
+struct BothChannels {
+    using Value = Pair;
+    Pair get(const float (&b)[2]) const { return Pair(b[0], b[1]); }
+    void put(float (&b)[2], Pair v) const { v.store(&b[0], &b[1]); }
 };
 
-// Beyond sqrt(6) the cubic soft clip turns the value's sign and the resonance loop runs away.
-constexpr double kSoftClipLimit = 2.449489742783178;
+struct OneChannel {
+    using Value = double;
+    int c;  // 0 left, 1 right
+    double get(const float (&b)[2]) const { return b[c]; }
+    void put(float (&b)[2], double v) const { b[c] = static_cast<float>(v); }
+};
 
 template <class Value>
 Value flushSmall(Value v) {
     return zeroWhere(magnitude(v) < Value(0.000001), v);
 }
 
-// One frame of a channel (Value double) or of both (Value DoublePair): four one-pole sections
-// with resonance feedback from the fourth into the input,
-// new(n) = (new(n-1) + old(n-1)) * gain - old(n) * pole, and a cubic soft clip on the fourth.
-// Gives the output that the filter type chooses, to be stored as a float.
-template <class Value>
-Value filterFrame(FilterState<Value>& b, const FilterCoefficients& k, float fFilterType, Value x) {
+// One frame of the filter on the channels given (both at once, or one): four one-pole sections with resonance feedback from the fourth into the
+// input, new(n) = (new(n-1) + old(n-1)) * gain - old(n) * pole, and a cubic soft clip on the
+// fourth. Gives the output that the filter type chooses, to be stored as a float.
+template <class Channels>
+typename Channels::Value filterFrame(chain::Filter& b, const FilterCoefficients& k,
+                                     float fFilterType, typename Channels::Value x,
+                                     Channels channels) {
+    using Value = typename Channels::Value;
     const Value gain(k.fStageGain), pole(k.fStagePole), feedback(k.fResFeedback);
     // Small state values count as zero; every one of them is rewritten below.
-    const Value s0 = flushSmall(b.b0), s1 = flushSmall(b.b1), s2 = flushSmall(b.b2),
-                s3 = flushSmall(b.b3), s4 = flushSmall(b.b4);
+    const Value s0 = flushSmall(channels.get(b.b0)), s1 = flushSmall(channels.get(b.b1)),
+                s2 = flushSmall(channels.get(b.b2)), s3 = flushSmall(channels.get(b.b3)),
+                s4 = flushSmall(channels.get(b.b4));
 
     Value in = roundedToFloat(x - feedback * s4);
-    const Value n1 = roundedToFloat((s0 + in) * gain - s1 * pole);
-    const Value n2 = roundedToFloat((n1 + s1) * gain - s2 * pole);
-    const Value n3 = roundedToFloat((n2 + s2) * gain - s3 * pole);
+    Value n1 = roundedToFloat((s0 + in) * gain - s1 * pole);
+    Value n2 = roundedToFloat((n1 + s1) * gain - s2 * pole);
+    Value n3 = roundedToFloat((n2 + s2) * gain - s3 * pole);
     Value n4 = roundedToFloat((n3 + s3) * gain - s4 * pole);
     const Value limit(static_cast<float>(kSoftClipLimit));
     n4 = notBelow(notAbove(n4, limit), Value(0.0) - limit);
     n4 = roundedToFloat(n4 - ((n4 * n4) * n4) * Value(0.166667f));
 
-    b.b0 = in;
-    b.b1 = n1;
-    b.b2 = n2;
-    b.b3 = n3;
-    b.b4 = n4;
-    Value lowPass = n4, bandMid = n3;
     // A channel whose values do not add up (in float) to a finite sum would stay so for ever:
     // it starts afresh.
     const auto finite = finiteFloatSum(in, n1, n2, n3, n4);
     if (!allOf(finite)) {
         in = keepWhere(finite, in);
-        lowPass = keepWhere(finite, lowPass);
-        bandMid = keepWhere(finite, bandMid);
-        b.b0 = in;
-        b.b1 = keepWhere(finite, n1);
-        b.b2 = keepWhere(finite, n2);
-        b.b3 = bandMid;
-        b.b4 = lowPass;
+        n1 = keepWhere(finite, n1);
+        n2 = keepWhere(finite, n2);
+        n3 = keepWhere(finite, n3);
+        n4 = keepWhere(finite, n4);
     }
+    channels.put(b.b0, in);
+    channels.put(b.b1, n1);
+    channels.put(b.b2, n2);
+    channels.put(b.b3, n3);
+    channels.put(b.b4, n4);
+    b.fStageGain = k.fStageGain;
+    b.fStagePole = k.fStagePole;
+    b.fResFeedback = k.fResFeedback;
 
-    if (fFilterType <= 0.33) return lowPass;
-    if (fFilterType <= 0.66) return (bandMid - lowPass) * Value(3.0f);
-    return in - lowPass;
+    if (fFilterType <= 0.33) return n4;
+    if (fFilterType <= 0.66) return (n3 - n4) * Value(3.0f);
+    return in - n4;
 }
 
 // ---- Scramble buffer ----
-// The steps take the scramble's state as members named as the effect's, so that they run on the
-// effect itself (one frame per call) and on a block's local copy alike.
 
-template <class Scramble>
-void updateGlitchBuffers(Scramble& s) {
+inline void updateGlitchBuffers(chain::Scramble& s) {
     if (s.glitchPos >= s.barLength) s.glitchPos = 0;
     s.glitchWriteL = s.glitchBufferL + s.glitchPos;
     s.glitchWriteR = s.glitchBufferR + s.glitchPos;
@@ -212,20 +235,20 @@ void updateGlitchBuffers(Scramble& s) {
 
 // The shares of the dry and the wet pair that the switches select are recorded; a sample that
 // is not finite is recorded as silence, or it would be played back bar after bar.
-template <class Scramble>
-void recordGlitch(Scramble& s, DoublePair dry, DoublePair wet, float fScrambleDry,
-                  float fScrambleWet, float fMix) {
+template <class Pair>
+void recordGlitch(chain::Scramble& s, Pair dry, Pair wet, float fScrambleDry, float fScrambleWet,
+                  float fMix) {
     const double mix = fMix;
-    DoublePair recorded(0.0);
-    if (fScrambleDry == 1.0f) recorded = recorded + DoublePair(mix) * dry;
-    if (fScrambleWet == 1.0f) recorded = recorded + DoublePair(1.0 - mix) * wet;
+    Pair recorded(0.0);
+    if (fScrambleDry == 1.0f) recorded = recorded + Pair(mix) * dry;
+    if (fScrambleWet == 1.0f) recorded = recorded + Pair(1.0 - mix) * wet;
     recorded = roundedToFloat(recorded);
     zeroWhere(notFinite(recorded), recorded).store(s.glitchWriteL, s.glitchWriteR);
 }
 
 // The playback pair: the fade step of the gain, then the samples at the playback position.
-template <class Scramble>
-DoublePair playGlitch(Scramble& s) {
+template <class Pair>
+Pair playGlitch(chain::Scramble& s) {
     if (s.glitchFadeIn) {
         s.fGlitchGain = static_cast<float>(s.fGlitchGain + 0.01);
         if (s.fGlitchGain > 1.0) {
@@ -243,8 +266,7 @@ DoublePair playGlitch(Scramble& s) {
     return {*s.glitchReadL * s.fGlitchGain, *s.glitchReadR * s.fGlitchGain};
 }
 
-template <class Scramble>
-void advanceGlitch(Scramble& s) {
+inline void advanceGlitch(chain::Scramble& s) {
     s.glitchPos += 1;
     s.barSamplePos += 1;
     if (s.barSamplePos >= s.barLength) {
@@ -258,9 +280,9 @@ void advanceGlitch(Scramble& s) {
 
 // The wet (filter), dry and playback pairs mixed as the two switches choose. Any other
 // combination of their values leaves the filter output as it is.
-inline DoublePair mixed(DoublePair wet, DoublePair dry, DoublePair played, float fScrambleDry,
-                        float fScrambleWet, float fMix) {
-    const DoublePair mix(fMix), wetShare(1.0 - double(fMix));
+template <class Pair>
+Pair mixed(Pair wet, Pair dry, Pair played, float fScrambleDry, float fScrambleWet, float fMix) {
+    const Pair mix(fMix), wetShare(1.0 - double(fMix));
     if (fScrambleDry == 0.0f && fScrambleWet == 0.0f) return wetShare * wet + mix * dry;
     if (fScrambleDry == 1.0f && fScrambleWet == 0.0f) return wetShare * wet + mix * played;
     if (fScrambleDry == 0.0f && fScrambleWet == 1.0f) return wetShare * played + mix * dry;
@@ -278,11 +300,21 @@ Value amplified(Value sample, float fOutputVolume) {
 
 // The peak levels of both channels: fast rise, slow fall. A level that is not finite would stay
 // so; it restarts at 0.
-inline DoublePair followedPeaks(DoublePair level, DoublePair sample, float attack, float release) {
-    const DoublePair a = magnitude(sample);
-    const DoublePair coefficient = select(a > level, DoublePair(attack), DoublePair(release));
-    const DoublePair next = roundedToFloat((level - a) * coefficient + a);
+template <class Pair>
+Pair followedPeaks(Pair level, Pair sample, float attack, float release) {
+    const Pair a = magnitude(sample);
+    const Pair coefficient = select(a > level, Pair(attack), Pair(release));
+    const Pair next = roundedToFloat((level - a) * coefficient + a);
     return zeroWhere(notFinite(next), next);
+}
+
+// The meter moved one frame towards the magnitudes of the output.
+template <class Pair>
+void followPeaks(chain::Meter& m, Pair sample) {
+    const Pair level =
+        followedPeaks(Pair(m.fVuLeft, m.fVuRight), sample, m.fVuAttackCoef, m.fVuReleaseCoef);
+    m.fVuLeft = static_cast<float>(level.left());
+    m.fVuRight = static_cast<float>(level.right());
 }
 
 }  // namespace stage

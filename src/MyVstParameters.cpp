@@ -1,50 +1,11 @@
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "AEffGUIEditor.h"
 #include "MyVst.h"
 #include "SaturatingCast.h"
 
 namespace {
-
-// Host names and unit labels; null leaves the host's buffer as it is.
-struct ParameterText {
-    const char* name;
-    const char* label;
-};
-
-const ParameterText kParameterTexts[kNumParams] = {
-    /* kFreq */ {"Freq", "Hz"},
-    /* kQ */ {"Q", "factor"},
-    /* kSens */ {nullptr, nullptr},
-    /* kFreqAlt */ {nullptr, nullptr},
-    /* kBitCrush */ {nullptr, nullptr},
-    /* kModSource */ {nullptr, nullptr},
-    /* kFilterType */ {"Filter Type", ""},
-    /* kSync */ {nullptr, nullptr},
-    /* kLfoRateMultiple */ {nullptr, nullptr},
-    /* kBeat */ {nullptr, nullptr},
-    /* kReverseEnv */ {nullptr, nullptr},
-    /* kAttack */ {"Attack", nullptr},
-    /* kRelease */ {"Release", nullptr},
-    /* kVolume */ {"Volume", "dB"},
-    /* kMidiActivity */ {nullptr, nullptr},
-    /* kMidiNoteRange */ {"Midi Note Range", nullptr},
-    /* kLfoEffect */ {nullptr, nullptr},
-    /* kLfoRate */ {nullptr, nullptr},
-    /* kEnvelopeOut */ {nullptr, nullptr},
-    /* kEnvEffect */ {nullptr, nullptr},
-    /* kSpare */ {nullptr, nullptr},
-    /* kVuLeft */ {nullptr, nullptr},
-    /* kVuRight */ {nullptr, nullptr},
-    /* kScrambleDry */ {nullptr, nullptr},
-    /* kScrambleWet */ {nullptr, nullptr},
-    /* kMix */ {nullptr, nullptr},
-    /* kOutputVolume */ {nullptr, nullptr},
-};
-
-bool isParameter(int32_t index) { return index >= 0 && index < kNumParams; }
 
 // 2^trunc(v * 6): one of 1, 2, 4, ... 64, whatever v is.
 int32_t beatDivisionOf(float v) {
@@ -54,67 +15,38 @@ int32_t beatDivisionOf(float v) {
     return static_cast<int32_t>(std::pow(2.0, n));
 }
 
+int32_t wholeMs(float seconds, double perSecond) {
+    return truncToInt(static_cast<double>(seconds) * perSecond);
+}
+
 }  // namespace
 
-void MyVst::setFilterFreq(float value) { fManualFreq = value; }
-
 void MyVst::setParameter(int32_t index, float v) {
-    switch (index) {
-        case kFreq: setFilterFreq(v); break;
-        case kFreqAlt: fManualFreq = v; break;
-        case kQ:
-            fFilterQ = v;
-            programs[getProgram()].fFilterQ = v;
-            break;
-        case kSens:
-            attackMs = truncToInt(static_cast<double>(v) * 1000.0);
-            fAttack = v;
-            fRelease = v + v;
-            releaseMs = truncToInt(static_cast<double>(v) * 2000.0);
-            fSens = v;
-            break;
-        case kBitCrush: fBitCrush = v; break;
-        case kModSource: fModSource = v; break;
-        case kFilterType:
-            fFilterType = v;
-            programs[getProgram()].fFilterType = v;
-            break;
-        case kSync:
-            save_param_to_file();
-            fSync = v;
-            setParameter(kLfoRateMultiple, 0.0f);
-            setParameter(kLfoRate, 0.125f);
-            break;
-        case kLfoRateMultiple: fLfoRateMultiple = v; break;
-        case kBeat:
-            fBeat = v;
-            beatDivision = beatDivisionOf(v);  // one store of a complete value
-            break;
-        case kReverseEnv: fReverseEnv = v; break;
-        case kAttack:
-            attackMs = truncToInt(static_cast<double>(v) * 1000.0);
-            fAttack = v;
-            break;
-        case kRelease:
-            releaseMs = truncToInt(static_cast<double>(v) * 1000.0);
-            fRelease = v;
-            break;
-        case kVolume:
-            fVolume = v;
-            programs[getProgram()].fVolume = v;
-            break;
-        case kMidiNoteRange:
-            midiNoteRange = truncToInt(static_cast<double>(v) * 350.0);
-            fMidiNoteRange = v;
-            break;
-        case kLfoEffect: fLfoEffect = v; break;
-        case kLfoRate: fLfoRate = v; break;
-        case kEnvEffect: fEnvEffect = v; break;
-        case kScrambleDry: fScrambleDry = v; break;
-        case kScrambleWet: fScrambleWet = v; break;
-        case kMix: fMix = v; break;
-        case kOutputVolume: fOutputVolume = v; break;
-        default: break;  // readouts, kSpare and unknown indices store nothing
+    if (isParameter(index)) {
+        const ParameterRow& row = kParameters[index];
+        if (row.value) this->*row.value = v;
+        // What a setting derives or sets off besides its own value.
+        switch (index) {
+            case kSens:
+                attackMs = wholeMs(v, 1000.0);
+                fAttack = v;
+                fRelease = v + v;
+                releaseMs = wholeMs(v, 2000.0);
+                break;
+            case kAttack: attackMs = wholeMs(v, 1000.0); break;
+            case kRelease: releaseMs = wholeMs(v, 1000.0); break;
+            case kBeat: beatDivision = beatDivisionOf(v); break;  // one store of a complete value
+            case kMidiNoteRange: midiNoteRange = truncToInt(static_cast<double>(v) * 350.0); break;
+            case kSync:
+                save_param_to_file();
+                setParameter(kLfoRateMultiple, 0.0f);
+                setParameter(kLfoRate, 0.125f);
+                break;
+            case kQ:
+            case kFilterType:
+            case kVolume: programs[getProgram()].*row.field = v; break;
+            default: break;
+        }
     }
     // Every call, whatever the index: the editor shows what getParameter now answers.
     if (editor) static_cast<AEffGUIEditor*>(editor)->setParameter(index, v);
@@ -122,20 +54,6 @@ void MyVst::setParameter(int32_t index, float v) {
 
 float MyVst::getParameter(int32_t index) {
     switch (index) {
-        case kFreq:
-        case kFreqAlt: return fManualFreq;
-        case kQ: return fFilterQ;
-        case kSens: return fSens;
-        case kBitCrush: return fBitCrush;
-        case kModSource: return fModSource;
-        case kFilterType: return fFilterType;
-        case kSync: return fSync;
-        case kLfoRateMultiple: return fLfoRateMultiple;
-        case kBeat: return fBeat;
-        case kReverseEnv: return fReverseEnv;
-        case kAttack: return fAttack;
-        case kRelease: return fRelease;
-        case kVolume: return fVolume;
         case kMidiActivity: {
             // Each read lowers the value by 0.1; a note-on stored meanwhile is kept.
             const float r = fMidiActivity;
@@ -143,29 +61,23 @@ float MyVst::getParameter(int32_t index) {
             fMidiActivity.compareExchange(r, falling ? static_cast<float>(r - 0.1) : 0.0f);
             return falling ? r : 0.0f;
         }
-        case kMidiNoteRange: return fMidiNoteRange;
-        case kLfoEffect: return fLfoEffect;
-        case kLfoRate: return fLfoRate;
-        case kEnvelopeOut: return envelope;
-        case kEnvEffect: return fEnvEffect;
-        case kVuLeft: return fVuLeft;
-        case kVuRight: return fVuRight;
-        case kScrambleDry: return fScrambleDry;
-        case kScrambleWet: return fScrambleWet;
-        case kMix: return fMix;
-        case kOutputVolume: return fOutputVolume;
-        default: return 0.0f;  // kSpare and unknown indices
+        case kEnvelopeOut: return smoothing.load().envelope;
+        case kVuLeft: return meter.load().fVuLeft;
+        case kVuRight: return meter.load().fVuRight;
+        default: break;
     }
+    if (!isParameter(index) || !kParameters[index].value) return 0.0f;  // kSpare, unknown
+    return this->*kParameters[index].value;
 }
 
 void MyVst::getParameterName(int32_t index, char* text) {
-    if (isParameter(index) && kParameterTexts[index].name)
-        vst_strncpy(text, kParameterTexts[index].name, kParamTextSize);
+    if (isParameter(index) && kParameters[index].name)
+        vst_strncpy(text, kParameters[index].name, kParamTextSize);
 }
 
 void MyVst::getParameterLabel(int32_t index, char* label) {
-    if (isParameter(index) && kParameterTexts[index].label)
-        vst_strncpy(label, kParameterTexts[index].label, kParamTextSize);
+    if (isParameter(index) && kParameters[index].label)
+        vst_strncpy(label, kParameters[index].label, kParamTextSize);
 }
 
 namespace {
@@ -187,11 +99,14 @@ long sectionCutoffHz(float cutoff, float rate) {
 }  // namespace
 
 void MyVst::getParameterDisplay(int32_t index, char* text) {
-    switch (index) {
-        case kFreq: long2string(sectionCutoffHz(fManualFreq, sampleRate), text); break;
-        case kQ: float2string(fFilterQ, text); break;
-        case kFilterType: {
-            const float t = fFilterType;
+    if (!isParameter(index)) return;
+    const ParameterRow& row = kParameters[index];
+    switch (row.display) {
+        case DisplayText::none: break;
+        case DisplayText::cutoffHz: long2string(sectionCutoffHz(this->*row.value, sampleRate), text); break;
+        case DisplayText::number: float2string(this->*row.value, text); break;
+        case DisplayText::filterType: {
+            const float t = this->*row.value;
             if (t <= 0.33)
                 vst_strncpy(text, "Low Pass", kParamTextSize);
             else if (t <= 0.66)
@@ -200,10 +115,7 @@ void MyVst::getParameterDisplay(int32_t index, char* text) {
                 vst_strncpy(text, "High Pass", kParamTextSize);
             break;  // NaN writes nothing
         }
-        case kAttack: long2string(attackMs, text); break;
-        case kRelease: long2string(releaseMs, text); break;
-        case kVolume: dB2string(fVolume, text); break;
-        case kMidiNoteRange: long2string(midiNoteRange, text); break;
-        default: break;
+        case DisplayText::whole: long2string(this->*row.whole, text); break;
+        case DisplayText::decibels: dB2string(this->*row.value, text); break;
     }
 }

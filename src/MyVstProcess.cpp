@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,57 +17,43 @@ float smoothingCoefficient(int32_t ms, double sampleRate) {
     return samples == 0.0 ? 0.0f : static_cast<float>(std::exp(std::log(0.01) / samples));
 }
 
-// The scramble's working values for a block, named as the effect's members so that the
-// scramble's steps run on them as on the effect.
-struct ScrambleState {
-    float* glitchBufferL;
-    float* glitchBufferR;
-    double barLength;
-    int32_t blockDivision, sliceLength;
-    int32_t glitchPos, barSamplePos, slicePos, sliceIndex;
-    float* glitchWriteL;
-    float* glitchWriteR;
-    const float* glitchReadL;
-    const float* glitchReadR;
-    float fGlitchGain;
-    bool glitchFadeIn, glitchFadeOut;
+// How the two steps of a frame that read what they write meet the host's buffers: the filter
+// (input to output) and the output volume (output to output). Every other read of a frame takes
+// the left sample and then the right one, and every other write stores them in that order.
+
+// Both channels at once, in registers: right for buffers that are separate, where an output lies
+// over its own channel's input, or where both inputs are one.
+struct PairedSamples {
+    static void filter(chain::Filter& state, const stage::FilterCoefficients& k, float type,
+                       float* inL, float* inR, float* outL, float* outR) {
+        stage::filterFrame(state, k, type, DoublePair::load(inL, inR),
+                           stage::BothChannels<DoublePair>{})
+            .store(outL, outR);
+    }
+    static DoublePair amplify(DoublePair mix, float volume, float* outL, float* outR) {
+        const DoublePair out = roundedToFloat(stage::amplified(roundedToFloat(mix), volume));
+        out.store(outL, outR);
+        return out;
+    }
 };
 
-ScrambleState scrambleOf(const MyVst& fx) {
-    return {fx.glitchBufferL, fx.glitchBufferR, fx.barLength,    fx.blockDivision,
-            fx.sliceLength,   fx.glitchPos,     fx.barSamplePos, fx.slicePos,
-            fx.sliceIndex,    fx.glitchWriteL,  fx.glitchWriteR, fx.glitchReadL,
-            fx.glitchReadR,   fx.fGlitchGain,   fx.glitchFadeIn, fx.glitchFadeOut};
-}
-
-// The filter state of both channels for a block, and back.
-stage::FilterState<DoublePair> filterStateOf(const MyVst& fx) {
-    return {{fx.b0[0], fx.b0[1]}, {fx.b1[0], fx.b1[1]}, {fx.b2[0], fx.b2[1]},
-            {fx.b3[0], fx.b3[1]}, {fx.b4[0], fx.b4[1]}};
-}
-
-void publish(stage::FilterState<DoublePair> state, MyVst& fx) {
-    const DoublePair value[5] = {state.b0, state.b1, state.b2, state.b3, state.b4};
-    Relaxed<float>* member[5] = {fx.b0, fx.b1, fx.b2, fx.b3, fx.b4};
-    for (int n = 0; n < 5; ++n) {
-        member[n][0] = static_cast<float>(value[n].left());
-        member[n][1] = static_cast<float>(value[n].right());
+// A channel at a time, every sample read and written at its place in the chain's order, so that
+// where the buffers overlap in other ways a step reads what the steps before it wrote.
+struct ChannelSamples {
+    static void filter(chain::Filter& state, const stage::FilterCoefficients& k, float type,
+                       float* inL, float* inR, float* outL, float* outR) {
+        *outL = static_cast<float>(
+            stage::filterFrame(state, k, type, double(*inL), stage::OneChannel{0}));
+        *outR = static_cast<float>(
+            stage::filterFrame(state, k, type, double(*inR), stage::OneChannel{1}));
     }
-}
-
-void publish(const ScrambleState& s, MyVst& fx) {
-    fx.glitchPos = s.glitchPos;
-    fx.barSamplePos = s.barSamplePos;
-    fx.slicePos = s.slicePos;
-    fx.sliceIndex = s.sliceIndex;
-    fx.glitchWriteL = s.glitchWriteL;
-    fx.glitchWriteR = s.glitchWriteR;
-    fx.glitchReadL = s.glitchReadL;
-    fx.glitchReadR = s.glitchReadR;
-    fx.fGlitchGain = s.fGlitchGain;
-    fx.glitchFadeIn = s.glitchFadeIn;
-    fx.glitchFadeOut = s.glitchFadeOut;
-}
+    static DoublePair amplify(DoublePair mix, float volume, float* outL, float* outR) {
+        mix.store(outL, outR);
+        *outL = static_cast<float>(stage::amplified(double(*outL), volume));
+        *outR = static_cast<float>(stage::amplified(double(*outR), volume));
+        return DoublePair::load(outL, outR);
+    }
+};
 
 // True when the host's buffers overlap other than as an output over its own channel's input or
 // one input for both channels: then a frame may read what another frame or channel wrote.
@@ -89,24 +76,26 @@ bool overlapOtherwise(float* const* inputs, float* const* outputs, int32_t frame
 // Once per block: the host's transport, the smoothing coefficients and the scramble's block
 // start. Without usable time information the last valid rate and tempo stand in.
 void MyVst::start_block() {
-    fPrevBarPosition = fBarPosition;
-    timeInfo = getTimeInfo(0xFFFF);
+    lfo.fPrevBarPosition = lfo.fBarPosition;
+    const VstTimeInfo* time = getTimeInfo(0xFFFF);
 
-    if (timeInfo && isPositiveNumber(timeInfo->sampleRate)) lastValidRate = timeInfo->sampleRate;
-    if (timeInfo && isPositiveNumber(timeInfo->tempo)) lastValidTempo = timeInfo->tempo;
+    if (time && isPositiveNumber(time->sampleRate)) lastValidRate = time->sampleRate;
+    if (time && isPositiveNumber(time->tempo)) lastValidTempo = time->tempo;
     if (lastValidRate > 0.0)
         blockSampleRate = lastValidRate;
     else
         blockSampleRate = isPositiveNumber(sampleRate) ? sampleRate : 44100.0;
 
-    fSensAttackCoef = smoothingCoefficient(attackMs, blockSampleRate);
-    fSensReleaseCoef = smoothingCoefficient(releaseMs, blockSampleRate);
-    fEnvAttackCoef = smoothingCoefficient(attackMs, blockSampleRate);
-    fEnvReleaseCoef = smoothingCoefficient(releaseMs, blockSampleRate);
+    chain::Smoothing s = smoothing;
+    s.fSensAttackCoef = smoothingCoefficient(attackMs, blockSampleRate);
+    s.fSensReleaseCoef = smoothingCoefficient(releaseMs, blockSampleRate);
+    s.fEnvAttackCoef = smoothingCoefficient(attackMs, blockSampleRate);
+    s.fEnvReleaseCoef = smoothingCoefficient(releaseMs, blockSampleRate);
+    smoothing = s;
 
-    if (timeInfo) {
-        const float position = static_cast<float>(timeInfo->ppqPos - timeInfo->barStartPos);
-        if (std::isfinite(position)) fBarPosition = position;
+    if (time) {
+        const float position = static_cast<float>(time->ppqPos - time->barStartPos);
+        if (std::isfinite(position)) lfo.fBarPosition = position;
     }
     beatsPerSecond = lastValidTempo / 60.0;
 
@@ -116,152 +105,105 @@ void MyVst::start_block() {
 void MyVst::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
     DenormalsOff denormalsOff;
     start_block();
-    if (sampleFrames <= 0) return;
-    if (overlapOtherwise(inputs, outputs, sampleFrames))
-        process_in_order(inputs, outputs, sampleFrames);
-    else
-        process_pipelined(inputs, outputs, sampleFrames);
+    if (sampleFrames > 0) run_block(inputs, outputs, sampleFrames);
 }
 
-// The chain frame after frame through the stage operations, each frame's samples read and
-// written in the order the stages come: for buffers that overlap in unusual ways.
-void MyVst::process_in_order(float** inputs, float** outputs, int32_t sampleFrames) {
-    float* const inL = inputs[0];
-    float* const inR = inputs[1];
-    float* const outL = outputs[0];
-    float* const outR = outputs[1];
-
-    for (int32_t i = 0; i < sampleFrames; ++i) {
-        const DoublePair dry = DoublePair::load(&inL[i], &inR[i]);
-        const float modSource = fModSource;
-
-        fFilterFreq = 0.5f;
-        if (modSource > 0.33 && modSource <= 0.66) fFilterFreq = LFO_filter_modulation();
-
-        float crushedL = inL[i], crushedR = inR[i];
-        bit_decimator_function(&crushedL, &crushedR);
-        lfoCounter += 1;
-        if (modSource > 0.66) fFilterFreq = filter_envelop_function(inL[i]);
-        inL[i] = crushedL;
-        inR[i] = crushedR;
-
-        envelope = filter_sensitivity_function(fFilterFreq, fManualFreq);
-        filter_block(&inL[i], &inR[i], envelope, &outL[i], &outR[i]);
-
-        const float scrambleDry = fScrambleDry, scrambleWet = fScrambleWet, mix = fMix;
-        const DoublePair wet = DoublePair::load(&outL[i], &outR[i]);
-        stage::recordGlitch(*this, dry, wet, scrambleDry, scrambleWet, mix);
-        const DoublePair played = stage::playGlitch(*this);
-        stage::mixed(wet, dry, played, scrambleDry, scrambleWet, mix).store(&outL[i], &outR[i]);
-        stage::advanceGlitch(*this);
-
-        const float volume = fOutputVolume;
-        outL[i] = static_cast<float>(stage::amplified(double(outL[i]), volume));
-        outR[i] = static_cast<float>(stage::amplified(double(outR[i]), volume));
-        vu_matter_update(&outL[i], &outR[i]);
+// The accumulating entry: one block start, then the chain on copies of the inputs, a chunk at a
+// time, its output added to what the host's output buffers already hold.
+void MyVst::process(float** inputs, float** outputs, int32_t sampleFrames) {
+    DenormalsOff denormalsOff;
+    start_block();
+    float* in[2] = {scratch, scratch + kScratchFrames};
+    float* out[2] = {scratch + 2 * kScratchFrames, scratch + 3 * kScratchFrames};
+    for (int32_t done = 0; done < sampleFrames;) {
+        const int32_t n = std::min(kScratchFrames, sampleFrames - done);
+        for (int c = 0; c < 2; ++c) std::memcpy(in[c], inputs[c] + done, sizeof(float) * n);
+        run_block(in, out, n);
+        for (int c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < n; ++i) outputs[c][done + i] += out[c][i];
+        done += n;
     }
 }
 
-// The chain with the working values in locals, published at the end of the block: the readouts
-// show the values of the block's last frame. A frame's modulation runs a frame ahead of its
-// filter and its mix a frame behind, so that the processor works on them while the filter's long
-// chain of dependent roundings runs, instead of waiting for it.
-void MyVst::process_pipelined(float** inputs, float** outputs, int32_t sampleFrames) {
+void MyVst::run_block(float* const* inputs, float* const* outputs, int32_t sampleFrames) {
+    const bool inOrder = frameLoop == FrameLoop::inOrder ||
+                         (frameLoop == FrameLoop::byBuffers &&
+                          overlapOtherwise(inputs, outputs, sampleFrames));
+    if (inOrder)
+        run_frames<ChannelSamples, 0, 0>(inputs, outputs, sampleFrames);
+    else
+        run_frames<PairedSamples, 1, 1>(inputs, outputs, sampleFrames);
+}
+
+// The chain, frame by frame, on the block's copies of the stages' state; the readouts show the
+// values of the block's last frame. A frame passes through three steps: modulation (with the
+// crusher and the cutoff smoothing), filter, and the rest (scramble, mix, volume, meter). The
+// steps of a frame always run in that order; kAhead and kBehind let a frame's modulation run that
+// many frames before its filter, and its rest that many after, so that the processor works on
+// them while the filter's long chain of dependent roundings runs instead of waiting for it.
+template <class Samples, int kAhead, int kBehind>
+void MyVst::run_frames(float* const* inputs, float* const* outputs, int32_t sampleFrames) {
     float* const inL = inputs[0];
     float* const inR = inputs[1];
     float* const outL = outputs[0];
     float* const outR = outputs[1];
 
-    float modulation = fFilterFreq, smoothed = envelope, level = fEnvLevel;
-    uint32_t counter = lfoCounter;
-    DoublePair crushed;  // the integer forms of the last frame crushed
-    stage::FilterState<DoublePair> filter = filterStateOf(*this);
-    stage::FilterCoefficients k{fStageGain, fStagePole, fResFeedback};
-    ScrambleState scramble = scrambleOf(*this);
-    DoublePair peaks(fVuLeft, fVuRight);
+    chain::Lfo l = lfo;
+    chain::Smoothing sm = smoothing;
+    chain::Filter f = filter;
+    chain::Scramble sc = scramble;
+    chain::Meter m = meter;
 
-    // What a frame carries from its modulation to its filter and its mix.
+    // What a frame carries from its modulation to its filter and the rest.
     struct Frame {
         DoublePair dry;
         stage::FilterCoefficients k;
     };
-    constexpr int32_t kAhead = 1, kBehind = 1, kFrames = 4;  // kFrames > kAhead + kBehind
-    Frame frames[kFrames];
+    constexpr uint32_t kRing = kAhead + kBehind == 0 ? 1 : 4;  // a power of two above both
+    static_assert(kAhead + kBehind < static_cast<int>(kRing), "the ring holds every frame in flight");
+    Frame frames[kRing];
 
     for (int32_t t = 0; t < sampleFrames + kAhead + kBehind; ++t) {
         if (t < sampleFrames) {
-            // Modulation, crusher (written back into the inputs) and cutoff smoothing.
-            Frame& f = frames[t % kFrames];
-            f.dry = DoublePair::load(&inL[t], &inR[t]);
+            Frame& frame = frames[uint32_t(t) % kRing];
+            frame.dry = DoublePair::load(&inL[t], &inR[t]);
             const float modSource = fModSource;
-            modulation = 0.5f;
+            float modulation = 0.5f;
             if (modSource > 0.33 && modSource <= 0.66)
-                modulation = stage::lfoValue(counter, fBarPosition, fLfoRateMultiple, fLfoRate,
-                                             fSync, fLfoEffect);
-            const DoublePair crushedPair =
-                stage::crushed(f.dry, stage::crusherKeep(fBitCrush), crushed);
-            counter += 1;
+                modulation = stage::lfoValue(l, fLfoRateMultiple, fLfoRate, fSync, fLfoEffect);
+            const DoublePair crushed = stage::crushed(frame.dry, stage::crusherKeep(fBitCrush));
+            l.lfoCounter += 1;
             if (modSource > 0.66) {
-                level = stage::followedLevel(level, inL[t], fEnvAttackCoef, fEnvReleaseCoef);
-                modulation = stage::envelopeModulation(level, fEnvEffect, fReverseEnv);
+                sm.fEnvLevel =
+                    stage::followedLevel(sm.fEnvLevel, inL[t], sm.fEnvAttackCoef, sm.fEnvReleaseCoef);
+                modulation = stage::envelopeModulation(sm.fEnvLevel, fEnvEffect, fReverseEnv);
             }
-            crushedPair.store(&inL[t], &inR[t]);
-            smoothed = stage::smoothedCutoff(smoothed, modulation, fManualFreq, fSensAttackCoef,
-                                             fSensReleaseCoef);
-            f.k = stage::filterCoefficients(smoothed, fFilterQ);
+            crushed.store(&inL[t], &inR[t]);
+            sm.fFilterFreq = modulation;
+            sm.envelope = stage::smoothedCutoff(sm.envelope, modulation, fManualFreq,
+                                                sm.fSensAttackCoef, sm.fSensReleaseCoef);
+            frame.k = stage::filterCoefficients(sm.envelope, fFilterQ);
         }
         const int32_t i = t - kAhead;
-        if (i >= 0 && i < sampleFrames) {
-            k = frames[i % kFrames].k;
-            stage::filterFrame(filter, k, fFilterType, DoublePair::load(&inL[i], &inR[i]))
-                .store(&outL[i], &outR[i]);
-        }
+        if (i >= 0 && i < sampleFrames)
+            Samples::filter(f, frames[uint32_t(i) % kRing].k, fFilterType, &inL[i], &inR[i],
+                            &outL[i], &outR[i]);
         const int32_t j = i - kBehind;
         if (j >= 0) {
-            // Scramble record and playback, mix, scramble advance, output volume and meter.
-            const Frame& f = frames[j % kFrames];
+            const DoublePair dry = frames[uint32_t(j) % kRing].dry;
             const float scrambleDry = fScrambleDry, scrambleWet = fScrambleWet, mix = fMix;
             const DoublePair wet = DoublePair::load(&outL[j], &outR[j]);
-            stage::recordGlitch(scramble, f.dry, wet, scrambleDry, scrambleWet, mix);
-            const DoublePair played = stage::playGlitch(scramble);
-            const DoublePair out =
-                roundedToFloat(stage::mixed(wet, f.dry, played, scrambleDry, scrambleWet, mix));
-            stage::advanceGlitch(scramble);
-            const DoublePair result = roundedToFloat(stage::amplified(out, fOutputVolume));
-            result.store(&outL[j], &outR[j]);
-            peaks = stage::followedPeaks(peaks, result, fVuAttackCoef, fVuReleaseCoef);
+            stage::recordGlitch(sc, dry, wet, scrambleDry, scrambleWet, mix);
+            const DoublePair played = stage::playGlitch<DoublePair>(sc);
+            const DoublePair mixed = stage::mixed(wet, dry, played, scrambleDry, scrambleWet, mix);
+            stage::advanceGlitch(sc);
+            stage::followPeaks(m, Samples::amplify(mixed, fOutputVolume, &outL[j], &outR[j]));
         }
     }
 
-    fFilterFreq = modulation;
-    envelope = smoothed;
-    fEnvLevel = level;
-    lfoCounter = counter;
-    crushSample = static_cast<int32_t>(crushed.right());
-    publish(filter, *this);
-    fStageGain = k.fStageGain;
-    fStagePole = k.fStagePole;
-    fResFeedback = k.fResFeedback;
-    publish(scramble, *this);
-    fVuLeft = static_cast<float>(peaks.left());
-    fVuRight = static_cast<float>(peaks.right());
-}
-
-// The accumulating entry: the effect runs on copies of the inputs, and its output is added to
-// what the host's output buffers already hold.
-void MyVst::process(float** inputs, float** outputs, int32_t sampleFrames) {
-    float* in[2] = {scratch, scratch + kScratchFrames};
-    float* out[2] = {scratch + 2 * kScratchFrames, scratch + 3 * kScratchFrames};
-    int32_t done = 0;
-    do {
-        int32_t n = sampleFrames - done;
-        if (n > kScratchFrames) n = kScratchFrames;
-        if (n < 0) n = 0;
-        if (n > 0)
-            for (int c = 0; c < 2; ++c) std::memcpy(in[c], inputs[c] + done, sizeof(float) * n);
-        processReplacing(in, out, n);
-        for (int c = 0; c < 2; ++c)
-            for (int32_t i = 0; i < n; ++i) outputs[c][done + i] += out[c][i];
-        done += n;
-    } while (done < sampleFrames);
+    lfo = l;
+    smoothing = sm;
+    filter = f;
+    scramble = sc;
+    meter = m;
 }

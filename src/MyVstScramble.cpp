@@ -8,25 +8,24 @@
 // the positions. The bar is limited to the buffers' length, the slice number to this block's
 // division, so that recording and playback stay inside the buffers and the recorded bar.
 void MyVst::start_scramble_block() {
-    blockDivision = beatDivision;
+    chain::Scramble& s = scramble;
+    s.blockDivision = beatDivision;
     double bar = 4.0 * blockSampleRate / beatsPerSecond;
-    double slice = (4.0 / blockDivision) * blockSampleRate / beatsPerSecond;
-    if (bar > glitchBufferSize) {
-        bar = glitchBufferSize;
-        slice = bar / blockDivision;
+    double slice = (4.0 / s.blockDivision) * blockSampleRate / beatsPerSecond;
+    if (bar > s.glitchBufferSize) {
+        bar = s.glitchBufferSize;
+        slice = bar / s.blockDivision;
     }
-    barLength = bar;
+    s.barLength = bar;
 
-    if (fBarPosition != fPrevBarPosition) {
-        const double position = double(fBarPosition) * blockSampleRate / beatsPerSecond;
-        barSamplePos = truncToInt(std::fmin(position, glitchBufferSize));
+    if (lfo.fBarPosition != lfo.fPrevBarPosition) {
+        const double position = double(lfo.fBarPosition) * blockSampleRate / beatsPerSecond;
+        s.barSamplePos = truncToInt(std::fmin(position, s.glitchBufferSize));
     }
-    if (barSamplePos == 0) glitchPos = 0;
+    if (s.barSamplePos == 0) s.glitchPos = 0;
 
-    sliceLength = truncToInt(slice);
-    if (sliceLength < 1) sliceLength = 1;
-    if (sliceIndex >= blockDivision) sliceIndex %= blockDivision;  // drawn for a finer division
-    update_glitch_buffers();
+    s.sliceLength = truncToInt(slice);
+    if (s.sliceLength < 1) s.sliceLength = 1;
+    if (s.sliceIndex >= s.blockDivision) s.sliceIndex %= s.blockDivision;  // drawn for a finer one
+    stage::updateGlitchBuffers(s);
 }
-
-void MyVst::update_glitch_buffers() { stage::updateGlitchBuffers(*this); }

@@ -45,45 +45,44 @@ bool allZero(const float* buffer, int32_t size) {
 TEST_F(EffectTest, ConstructionLeavesTheDocumentedState) {
     MyVst effect(testing_support::fakeHost);
     ASSERT_TRUE(effect.isUsable());
-    EXPECT_EQ(effect.glitchBufferSize, 440000);
-    EXPECT_TRUE(allZero(effect.glitchBufferL, 440000));
-    EXPECT_TRUE(allZero(effect.glitchBufferR, 440000));
+    EXPECT_EQ(effect.scramble.glitchBufferSize, 440000);
+    EXPECT_TRUE(allZero(effect.scramble.glitchBufferL, 440000));
+    EXPECT_TRUE(allZero(effect.scramble.glitchBufferR, 440000));
     EXPECT_EQ(effect.getProgram(), 0);
-    EXPECT_EQ(effect.glitchPos, 0);
-    EXPECT_EQ(effect.sliceIndex, 0);
-    EXPECT_EQ(effect.barSamplePos, 0);
-    EXPECT_EQ(effect.fGlitchGain, 1.0f);
-    EXPECT_FALSE(effect.glitchFadeIn);
-    EXPECT_FALSE(effect.glitchFadeOut);
-    EXPECT_EQ(effect.fVuAttackCoef, 0.99895626f);
-    EXPECT_EQ(effect.fVuReleaseCoef, 0.99997914f);
-    EXPECT_EQ(effect.lfoCounter, 0u);
+    EXPECT_EQ(effect.scramble.glitchPos, 0);
+    EXPECT_EQ(effect.scramble.sliceIndex, 0);
+    EXPECT_EQ(effect.scramble.barSamplePos, 0);
+    EXPECT_EQ(effect.scramble.fGlitchGain, 1.0f);
+    EXPECT_FALSE(effect.scramble.glitchFadeIn);
+    EXPECT_FALSE(effect.scramble.glitchFadeOut);
+    EXPECT_EQ(effect.meter.load().fVuAttackCoef, 0.99895626f);
+    EXPECT_EQ(effect.meter.load().fVuReleaseCoef, 0.99997914f);
+    EXPECT_EQ(effect.lfo.lfoCounter, 0u);
     EXPECT_EQ(effect.midiNoteRange, 350);
     EXPECT_EQ(effect.fMidiNoteRange, 1.0f);
     // Program 0's kSens 0.055 replaced the 0.02 that construction set first.
     EXPECT_EQ(effect.attackMs, 54);
     EXPECT_EQ(effect.releaseMs, 109);
     EXPECT_EQ(effect.beatDivision, 8);
-    for (int c = 0; c < 2; ++c) {
-        EXPECT_EQ(effect.b0[c] + effect.b1[c] + effect.b2[c] + effect.b3[c] + effect.b4[c], 0.0f);
-    }
+    const chain::Filter f = effect.filter;
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(f.b0[c] + f.b1[c] + f.b2[c] + f.b3[c] + f.b4[c], 0.0f);
 }
 
 TEST_F(EffectTest, ResumeSilencesTheBuffersAndKeepsSliceAndFadeState) {
     MyVst effect(testing_support::fakeHost);
-    effect.glitchBufferL[1234] = 0.5f;
-    effect.glitchBufferR[439999] = -0.5f;
-    effect.sliceIndex = 5;
-    effect.glitchPos = 77;
-    effect.fGlitchGain = 0.3f;
-    effect.glitchFadeOut = true;
+    effect.scramble.glitchBufferL[1234] = 0.5f;
+    effect.scramble.glitchBufferR[439999] = -0.5f;
+    effect.scramble.sliceIndex = 5;
+    effect.scramble.glitchPos = 77;
+    effect.scramble.fGlitchGain = 0.3f;
+    effect.scramble.glitchFadeOut = true;
     effect.resume();
-    EXPECT_TRUE(allZero(effect.glitchBufferL, 440000));
-    EXPECT_TRUE(allZero(effect.glitchBufferR, 440000));
-    EXPECT_EQ(effect.sliceIndex, 5);
-    EXPECT_EQ(effect.glitchPos, 77);
-    EXPECT_EQ(effect.fGlitchGain, 0.3f);
-    EXPECT_TRUE(effect.glitchFadeOut);
+    EXPECT_TRUE(allZero(effect.scramble.glitchBufferL, 440000));
+    EXPECT_TRUE(allZero(effect.scramble.glitchBufferR, 440000));
+    EXPECT_EQ(effect.scramble.sliceIndex, 5);
+    EXPECT_EQ(effect.scramble.glitchPos, 77);
+    EXPECT_EQ(effect.scramble.fGlitchGain, 0.3f);
+    EXPECT_TRUE(effect.scramble.glitchFadeOut);
 }
 
 TEST_F(EffectTest, BeatDivisionIsAlwaysOneOfSevenValues) {

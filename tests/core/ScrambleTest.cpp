@@ -37,15 +37,15 @@ protected:
 
     // The playback position stays inside the bar and the buffers.
     void expectPositionsInside() {
-        const long read = effect.glitchReadL - effect.glitchBufferL;
-        const long write = effect.glitchWriteL - effect.glitchBufferL;
+        const long read = effect.scramble.glitchReadL - effect.scramble.glitchBufferL;
+        const long write = effect.scramble.glitchWriteL - effect.scramble.glitchBufferL;
         ASSERT_GE(read, 0);
-        ASSERT_LT(read, long(effect.blockDivision) * effect.sliceLength);
-        ASSERT_LE(long(effect.blockDivision) * effect.sliceLength, effect.barLength);
+        ASSERT_LT(read, long(effect.scramble.blockDivision) * effect.scramble.sliceLength);
+        ASSERT_LE(long(effect.scramble.blockDivision) * effect.scramble.sliceLength, effect.scramble.barLength);
         ASSERT_GE(write, 0);
-        ASSERT_LT(write, effect.barLength);
-        ASSERT_LE(effect.barLength, effect.glitchBufferSize);
-        ASSERT_GE(effect.sliceLength, 1);
+        ASSERT_LT(write, effect.scramble.barLength);
+        ASSERT_LE(effect.scramble.barLength, effect.scramble.glitchBufferSize);
+        ASSERT_GE(effect.scramble.sliceLength, 1);
     }
 
     testing_support::TempDir state;
@@ -71,7 +71,7 @@ TEST_F(ScrambleTest, SliceLengthsFollowDivisionTempoAndRate) {
         hostTime.tempo = c.tempo;
         effect.setParameter(kBeat, c.beat);
         run(16);
-        EXPECT_EQ(effect.sliceLength, c.slice) << c.beat << " " << c.rate << " " << c.tempo;
+        EXPECT_EQ(effect.scramble.sliceLength, c.slice) << c.beat << " " << c.rate << " " << c.tempo;
         expectPositionsInside();
     }
 }
@@ -82,7 +82,7 @@ TEST_F(ScrambleTest, ABarOfSixteenthsEndsWithAShortSliceOfItsOwn) {
     // After each one-frame block the positions are placed for the next frame.
     std::vector<int32_t> starts;
     for (int frame = 1; frame < 88200 + 10; ++frame) {
-        if (effect.slicePos == 0) starts.push_back(effect.glitchPos);
+        if (effect.scramble.slicePos == 0) starts.push_back(effect.scramble.glitchPos);
         run(1);
     }
     std::vector<int32_t> expected;
@@ -96,19 +96,19 @@ TEST_F(ScrambleTest, ABlockOnABarStartResetsTheRecordPosition) {
     effect.setParameter(kBeat, 0.67f);
     hostTime.ppqPos = 1.5;
     run(512);
-    EXPECT_EQ(effect.barSamplePos, int32_t(1.5 * 22050) + 512);
-    EXPECT_NE(effect.glitchPos, 0);
+    EXPECT_EQ(effect.scramble.barSamplePos, int32_t(1.5 * 22050) + 512);
+    EXPECT_NE(effect.scramble.glitchPos, 0);
     hostTime.ppqPos = hostTime.barStartPos = 4.0;
     run(0);
-    EXPECT_EQ(effect.barSamplePos, 0);
-    EXPECT_EQ(effect.glitchPos, 0);
+    EXPECT_EQ(effect.scramble.barSamplePos, 0);
+    EXPECT_EQ(effect.scramble.glitchPos, 0);
 }
 
 TEST_F(ScrambleTest, StoppedTransportKeepsTheBarsCycling) {
     effect.setParameter(kBeat, 0.0f);
     for (int block = 0; block < 200; ++block) run(512);  // 102400 frames, past one bar
-    EXPECT_EQ(effect.barSamplePos, 102400 - 88200);
-    EXPECT_EQ(effect.glitchPos, 102400 - 88200);
+    EXPECT_EQ(effect.scramble.barSamplePos, 102400 - 88200);
+    EXPECT_EQ(effect.scramble.glitchPos, 102400 - 88200);
 }
 
 TEST_F(ScrambleTest, ChangingTheDivisionEveryBlockKeepsPlaybackInsideTheBar) {
@@ -145,23 +145,23 @@ TEST_F(ScrambleTest, WithoutUsableTimeTheLastValidValuesStandIn) {
     effect.setParameter(kBeat, 0.67f);
     testing_support::hostTimeAvailable = false;
     run(64);
-    EXPECT_EQ(effect.sliceLength, 5512) << "120 quarter notes a minute at the set rate";
+    EXPECT_EQ(effect.scramble.sliceLength, 5512) << "120 quarter notes a minute at the set rate";
     effect.setSampleRate(48000.0f);
     run(64);
-    EXPECT_EQ(effect.sliceLength, 6000);
+    EXPECT_EQ(effect.scramble.sliceLength, 6000);
 
     testing_support::hostTimeAvailable = true;
     hostTime.sampleRate = 96000.0;
     hostTime.tempo = 150.0;
     run(64);
-    EXPECT_EQ(effect.sliceLength, 9600);
+    EXPECT_EQ(effect.scramble.sliceLength, 9600);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (double bad : {0.0, -44100.0, nan, std::numeric_limits<double>::infinity()}) {
         hostTime.sampleRate = bad;
         hostTime.tempo = bad;
         hostTime.ppqPos = nan;
         run(64);
-        EXPECT_EQ(effect.sliceLength, 9600) << bad;
+        EXPECT_EQ(effect.scramble.sliceLength, 9600) << bad;
         for (float v : out[0]) ASSERT_TRUE(std::isfinite(v));
         expectPositionsInside();
     }
@@ -170,11 +170,11 @@ TEST_F(ScrambleTest, WithoutUsableTimeTheLastValidValuesStandIn) {
 TEST_F(ScrambleTest, BothSwitchesOffRecordSilence) {
     effect.setParameter(kScrambleDry, 0.0f);
     effect.setParameter(kScrambleWet, 0.9f);
-    effect.glitchBufferL[5] = effect.glitchBufferR[5] = 1.0f;
+    effect.scramble.glitchBufferL[5] = effect.scramble.glitchBufferR[5] = 1.0f;
     for (int block = 0; block < 180; ++block) run(512, 0.7f);
     for (int32_t i = 0; i < 88200; ++i) {
-        ASSERT_EQ(effect.glitchBufferL[i], 0.0f) << i;
-        ASSERT_EQ(effect.glitchBufferR[i], 0.0f) << i;
+        ASSERT_EQ(effect.scramble.glitchBufferL[i], 0.0f) << i;
+        ASSERT_EQ(effect.scramble.glitchBufferR[i], 0.0f) << i;
     }
 }
 
@@ -184,8 +184,8 @@ TEST_F(ScrambleTest, SamplesThatAreNotFiniteAreRecordedAsSilence) {
         run(256, bad);
     run(256, 0.25f);
     for (int32_t i = 0; i < 768; ++i) {
-        ASSERT_TRUE(std::isfinite(effect.glitchBufferL[i])) << i;
-        ASSERT_TRUE(std::isfinite(effect.glitchBufferR[i])) << i;
+        ASSERT_TRUE(std::isfinite(effect.scramble.glitchBufferL[i])) << i;
+        ASSERT_TRUE(std::isfinite(effect.scramble.glitchBufferR[i])) << i;
     }
-    EXPECT_EQ(effect.glitchBufferL[600], 0.25f);
+    EXPECT_EQ(effect.scramble.glitchBufferL[600], 0.25f);
 }

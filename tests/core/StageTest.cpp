@@ -11,6 +11,14 @@ namespace {
 const float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// Changes a stage's state as the audio thread does: a copy, changed and stored back.
+template <class S, class Change>
+void change(Shared<S>& shared, Change edit) {
+    S s = shared;
+    edit(s);
+    shared = s;
+}
+
 class StageTest : public ::testing::Test {
 protected:
     StageTest() : effect((setenv("XDG_STATE_HOME", state.path().c_str(), 1), testing_support::fakeHost)) {}
@@ -63,14 +71,14 @@ TEST_F(StageTest, FilterCoefficientsAtTheEndsOfTheRange) {
     float inL = 0.0f, inR = 0.0f, outL, outR;
     for (float cutoff : {0.0f, 0.00005f}) {
         effect.filter_block(&inL, &inR, cutoff, &outL, &outR);
-        EXPECT_EQ(effect.fStageGain, 0.0f);
-        EXPECT_EQ(effect.fStagePole, -1.0f);
-        EXPECT_EQ(effect.fResFeedback, static_cast<float>(3.799999952316284 * 0.5));
+        EXPECT_EQ(effect.filter.load().fStageGain, 0.0f);
+        EXPECT_EQ(effect.filter.load().fStagePole, -1.0f);
+        EXPECT_EQ(effect.filter.load().fResFeedback, static_cast<float>(3.799999952316284 * 0.5));
     }
     effect.filter_block(&inL, &inR, 1.0f, &outL, &outR);
-    EXPECT_EQ(effect.fStageGain, 1.0f);
-    EXPECT_EQ(effect.fStagePole, 1.0f);
-    EXPECT_EQ(effect.fResFeedback, 0.5f);
+    EXPECT_EQ(effect.filter.load().fStageGain, 1.0f);
+    EXPECT_EQ(effect.filter.load().fStagePole, 1.0f);
+    EXPECT_EQ(effect.filter.load().fResFeedback, 0.5f);
 }
 
 TEST_F(StageTest, FilterSilenceSmallStateAndTheHeldSections) {
@@ -81,24 +89,24 @@ TEST_F(StageTest, FilterSilenceSmallStateAndTheHeldSections) {
 
     // State below 0.000001 counts as zero.
     effect.setParameter(kFilterType, 0.0f);
-    effect.b1[0] = 0.9e-6f;
-    effect.b4[0] = -0.9e-6f;
+    change(effect.filter, [](auto& s) { s.b1[0] = 0.9e-6f; });
+    change(effect.filter, [](auto& s) { s.b4[0] = -0.9e-6f; });
     effect.filter_block(&inL, &inR, 0.5f, &outL, &outR);
     EXPECT_EQ(outL, 0.0f);
-    EXPECT_EQ(effect.b1[0], 0.0f);
+    EXPECT_EQ(effect.filter.load().b1[0], 0.0f);
 
     // Below the cutoff floor sections 1 to 3 hold and b4 decays only through the soft clip.
-    effect.b1[0] = 0.3f;
-    effect.b2[0] = 0.2f;
-    effect.b3[0] = 0.1f;
-    effect.b4[0] = 0.5f;
+    change(effect.filter, [](auto& s) { s.b1[0] = 0.3f; });
+    change(effect.filter, [](auto& s) { s.b2[0] = 0.2f; });
+    change(effect.filter, [](auto& s) { s.b3[0] = 0.1f; });
+    change(effect.filter, [](auto& s) { s.b4[0] = 0.5f; });
     effect.setParameter(kQ, 0.0f);
     effect.filter_block(&inL, &inR, 0.00001f, &outL, &outR);
-    EXPECT_EQ(effect.b1[0], 0.3f);
-    EXPECT_EQ(effect.b2[0], 0.2f);
-    EXPECT_EQ(effect.b3[0], 0.1f);
+    EXPECT_EQ(effect.filter.load().b1[0], 0.3f);
+    EXPECT_EQ(effect.filter.load().b2[0], 0.2f);
+    EXPECT_EQ(effect.filter.load().b3[0], 0.1f);
     const float clipped = static_cast<float>(0.5 - 0.125 * double(0.166667f));
-    EXPECT_EQ(effect.b4[0], clipped);
+    EXPECT_EQ(effect.filter.load().b4[0], clipped);
     EXPECT_EQ(outL, clipped);
 }
 
@@ -111,7 +119,7 @@ TEST_F(StageTest, FilterTypesChooseTheCombinationOfSections) {
             effect.setParameter(kFilterType, type);
             effect.filter_block(&inL, &inR, 0.3f, &outL, &outR);
         }
-        const float in = effect.b0[0], b3 = effect.b3[0], b4 = effect.b4[0];
+        const float in = effect.filter.load().b0[0], b3 = effect.filter.load().b3[0], b4 = effect.filter.load().b4[0];
         if (type <= 0.33)
             EXPECT_EQ(outL, b4) << type;
         else if (type <= 0.66)
@@ -126,7 +134,7 @@ TEST_F(StageTest, FilterTypesChooseTheCombinationOfSections) {
     effect.setParameter(kQ, 0.0f);
     float inL = 0.25f, inR = 0.0f;
     effect.filter_block(&inL, &inR, 0.3f, &outL, &outR);
-    EXPECT_EQ(effect.b0[0], 0.25f);
+    EXPECT_EQ(effect.filter.load().b0[0], 0.25f);
 }
 
 TEST_F(StageTest, FilterReadsTheInputBeforeWritingInPlace) {
@@ -139,18 +147,18 @@ TEST_F(StageTest, FilterReadsTheInputBeforeWritingInPlace) {
 }
 
 TEST_F(StageTest, FilterStateThatIsNotFiniteRestartsTheChannel) {
-    effect.b4[1] = kNaN;
-    effect.b2[1] = kInf;
+    change(effect.filter, [](auto& s) { s.b4[1] = kNaN; });
+    change(effect.filter, [](auto& s) { s.b2[1] = kInf; });
     float inL = 0.1f, inR = 0.1f, outL, outR;
     effect.filter_block(&inL, &inR, 0.5f, &outL, &outR);
     EXPECT_TRUE(std::isfinite(outR));
-    for (const auto* b : {&effect.b0, &effect.b1, &effect.b2, &effect.b3, &effect.b4})
-        EXPECT_EQ(float((*b)[1]), 0.0f);
-    EXPECT_NE(float(effect.b0[0]), 0.0f) << "the left channel goes on";
+    const chain::Filter f = effect.filter;
+    for (const auto* b : {&f.b0, &f.b1, &f.b2, &f.b3, &f.b4}) EXPECT_EQ((*b)[1], 0.0f);
+    EXPECT_NE(f.b0[0], 0.0f) << "the left channel goes on";
 }
 
 TEST_F(StageTest, SmoothingFollowsTheTargetWithinLimits) {
-    effect.fSensAttackCoef = effect.fSensReleaseCoef = 0.0f;
+    change(effect.smoothing, [](auto& s) { s.fSensAttackCoef = s.fSensReleaseCoef = 0.0f; });
     const struct {
         float mod, manual, envelope;
     } cases[] = {
@@ -161,42 +169,42 @@ TEST_F(StageTest, SmoothingFollowsTheTargetWithinLimits) {
     for (const auto& c : cases) {
         EXPECT_EQ(effect.filter_sensitivity_function(c.mod, c.manual), c.envelope)
             << c.mod << " " << c.manual;
-        EXPECT_EQ(effect.envelope, c.envelope);
+        EXPECT_EQ(effect.smoothing.load().envelope, c.envelope);
     }
     // Rising uses the attack coefficient, falling the release one; equal leaves it alone.
-    effect.envelope = 0.2f;
-    effect.fSensAttackCoef = 0.5f;
-    effect.fSensReleaseCoef = 0.25f;
+    change(effect.smoothing, [](auto& s) { s.envelope = 0.2f; });
+    change(effect.smoothing, [](auto& s) { s.fSensAttackCoef = 0.5f; });
+    change(effect.smoothing, [](auto& s) { s.fSensReleaseCoef = 0.25f; });
     EXPECT_EQ(effect.filter_sensitivity_function(0.5f, 0.6f), 0.4f);
     EXPECT_EQ(effect.filter_sensitivity_function(0.5f, 0.0f), 0.1f);
     EXPECT_EQ(effect.filter_sensitivity_function(0.5f, 0.1f), 0.1f);
     // A coefficient far beyond 1 (a negative time) cannot leave a NaN behind.
-    effect.fSensAttackCoef = kInf;
+    change(effect.smoothing, [](auto& s) { s.fSensAttackCoef = kInf; });
     EXPECT_EQ(effect.filter_sensitivity_function(0.5f, 0.7f), 0.0f);
-    effect.fSensAttackCoef = 0.0f;
+    change(effect.smoothing, [](auto& s) { s.fSensAttackCoef = 0.0f; });
     EXPECT_EQ(effect.filter_sensitivity_function(0.5f, 0.7f), 0.7f);
 }
 
 TEST_F(StageTest, EnvelopeFollowerMapsItsLevel) {
-    effect.fEnvAttackCoef = effect.fEnvReleaseCoef = 0.0f;
+    change(effect.smoothing, [](auto& s) { s.fEnvAttackCoef = s.fEnvReleaseCoef = 0.0f; });
     effect.setParameter(kEnvEffect, 0.8f);
     effect.setParameter(kReverseEnv, 0.0f);
     EXPECT_EQ(effect.filter_envelop_function(-0.5f), 0.4f);
-    EXPECT_EQ(effect.fEnvLevel, 0.5f);
+    EXPECT_EQ(effect.smoothing.load().fEnvLevel, 0.5f);
     EXPECT_EQ(effect.filter_envelop_function(3.0f), 0.8f) << "the level stops at 1";
-    EXPECT_EQ(effect.fEnvLevel, 1.0f);
+    EXPECT_EQ(effect.smoothing.load().fEnvLevel, 1.0f);
     effect.setParameter(kReverseEnv, 0.3f);  // anything but 0.0 reverses
     EXPECT_EQ(effect.filter_envelop_function(0.25f), static_cast<float>(0.8 * 0.25));
     EXPECT_EQ(effect.filter_envelop_function(0.7f), 0.0f);
-    EXPECT_EQ(effect.fFilterFreq, 0.0f);
+    EXPECT_EQ(effect.smoothing.load().fFilterFreq, 0.0f);
 
     // Input without a level leaves it, and a level that went bad restarts from 0.
-    effect.fEnvLevel = 0.3f;
+    change(effect.smoothing, [](auto& s) { s.fEnvLevel = 0.3f; });
     effect.filter_envelop_function(kNaN);
-    EXPECT_EQ(effect.fEnvLevel, 0.3f);
-    effect.fEnvAttackCoef = 0.5f;
+    EXPECT_EQ(effect.smoothing.load().fEnvLevel, 0.3f);
+    change(effect.smoothing, [](auto& s) { s.fEnvAttackCoef = 0.5f; });
     effect.filter_envelop_function(kInf);
-    EXPECT_EQ(effect.fEnvLevel, 0.0f);
+    EXPECT_EQ(effect.smoothing.load().fEnvLevel, 0.0f);
     effect.setParameter(kEnvEffect, kNaN);
     EXPECT_EQ(effect.filter_envelop_function(0.5f), 0.0f);
 }
@@ -212,41 +220,41 @@ TEST_F(StageTest, LfoMultiplesScaleTheCounterAndDepthScalesTheSwing) {
     for (const auto& c : cases) {
         for (uint32_t counter : {0u, 17u, 1000u, 123457u}) {
             effect.setParameter(kLfoRateMultiple, c.multiple);
-            effect.lfoCounter = counter;
+            effect.lfo.lfoCounter = counter;
             const float scaled = effect.LFO_filter_modulation();
             effect.setParameter(kLfoRateMultiple, 0.0f);
-            effect.lfoCounter = counter * c.factor;
+            effect.lfo.lfoCounter = counter * c.factor;
             EXPECT_EQ(scaled, effect.LFO_filter_modulation()) << c.multiple << " " << counter;
         }
     }
-    effect.lfoCounter = 0;
+    effect.lfo.lfoCounter = 0;
     EXPECT_EQ(effect.LFO_filter_modulation(), 0.5f) << "starts at the middle";
-    effect.lfoCounter = 500;
+    effect.lfo.lfoCounter = 500;
     EXPECT_GT(effect.LFO_filter_modulation(), 0.5f) << "and rises";
     effect.setParameter(kLfoEffect, 0.0f);
     EXPECT_EQ(effect.LFO_filter_modulation(), 0.5f);
     // The product wraps modulo 2^32: with x100 the phase jumps back near 0.
     effect.setParameter(kLfoEffect, 1.0f);
     effect.setParameter(kLfoRateMultiple, 1.0f);
-    effect.lfoCounter = 21474837;  // 200 * counter just past 2^32
+    effect.lfo.lfoCounter = 21474837;  // 200 * counter just past 2^32
     EXPECT_NEAR(effect.LFO_filter_modulation(), 0.5f, 2e-3f);
 }
 
 TEST_F(StageTest, SynchronisedLfoFollowsTheBarPositionInWholeSteps) {
     effect.setParameter(kSync, 1.0f);  // also rate 0.125 (one step) and multiple x1
     effect.setParameter(kLfoEffect, 1.0f);
-    effect.fBarPosition = 1.0f;
+    effect.lfo.fBarPosition = 1.0f;
     EXPECT_NEAR(effect.LFO_filter_modulation(), 1.0f, 1e-6f) << "a quarter cycle per quarter note";
-    effect.fBarPosition = 0.0f;
+    effect.lfo.fBarPosition = 0.0f;
     EXPECT_EQ(effect.LFO_filter_modulation(), 0.5f);
-    effect.fBarPosition = 2.0f;
+    effect.lfo.fBarPosition = 2.0f;
     EXPECT_NEAR(effect.LFO_filter_modulation(), 0.5f, 1e-3f);
 
     effect.setParameter(kLfoRate, 1.0f);  // eight steps
-    effect.fBarPosition = 0.125f;
+    effect.lfo.fBarPosition = 0.125f;
     EXPECT_NEAR(effect.LFO_filter_modulation(), 1.0f, 1e-6f);
     effect.setParameter(kLfoRate, 0.1f);  // no step: constant
-    effect.fBarPosition = 1.3f;
+    effect.lfo.fBarPosition = 1.3f;
     EXPECT_EQ(effect.LFO_filter_modulation(), 0.5f);
     effect.setParameter(kLfoRate, kNaN);
     EXPECT_EQ(effect.LFO_filter_modulation(), 0.5f);
@@ -254,30 +262,30 @@ TEST_F(StageTest, SynchronisedLfoFollowsTheBarPositionInWholeSteps) {
     // Any other value of kSync runs free.
     effect.setParameter(kLfoRate, 1.0f);
     effect.fSync = 0.5f;
-    effect.fBarPosition = 0.0f;
-    effect.lfoCounter = 3000;
+    effect.lfo.fBarPosition = 0.0f;
+    effect.lfo.lfoCounter = 3000;
     EXPECT_NE(effect.LFO_filter_modulation(), 0.5f);
 }
 
 TEST_F(StageTest, MeterRisesFastFallsSlowlyAndCountsMagnitudes) {
     float one = 1.0f, zero = 0.0f;
     for (int i = 0; i < 4410; ++i) effect.vu_matter_update(&one, &zero);
-    EXPECT_NEAR(effect.fVuLeft, 0.990f, 0.0005f);
-    effect.fVuLeft = 1.0f;
+    EXPECT_NEAR(effect.meter.load().fVuLeft, 0.990f, 0.0005f);
+    change(effect.meter, [](auto& s) { s.fVuLeft = 1.0f; });
     for (int i = 0; i < 220500; ++i) effect.vu_matter_update(&zero, &zero);
-    EXPECT_GE(effect.fVuLeft, 0.0100f);
-    EXPECT_LE(effect.fVuLeft, 0.0101f);
+    EXPECT_GE(effect.meter.load().fVuLeft, 0.0100f);
+    EXPECT_LE(effect.meter.load().fVuLeft, 0.0101f);
 
-    effect.fVuLeft = effect.fVuRight = 0.0f;
+    change(effect.meter, [](auto& s) { s.fVuLeft = s.fVuRight = 0.0f; });
     float neg = -0.5f, pos = 0.5f;
     effect.vu_matter_update(&neg, &pos);
-    EXPECT_EQ(effect.fVuLeft, effect.fVuRight);
-    effect.fVuLeft = 0.5f;
+    EXPECT_EQ(effect.meter.load().fVuLeft, effect.meter.load().fVuRight);
+    change(effect.meter, [](auto& s) { s.fVuLeft = 0.5f; });
     effect.vu_matter_update(&neg, &pos);
-    EXPECT_EQ(effect.fVuLeft, 0.5f) << "a frame at the level leaves it";
+    EXPECT_EQ(effect.meter.load().fVuLeft, 0.5f) << "a frame at the level leaves it";
 
     float inf = kInf;
     effect.vu_matter_update(&inf, &inf);
     effect.vu_matter_update(&pos, &pos);
-    EXPECT_TRUE(std::isfinite(effect.fVuLeft));
+    EXPECT_TRUE(std::isfinite(effect.meter.load().fVuLeft));
 }

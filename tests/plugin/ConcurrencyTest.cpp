@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "MyVst.h"
+#include "ParameterTable.h"
 #include "TestSupport.h"
 
 class ConcurrencyTest : public testing_support::PluginTest {};

@@ -5,11 +5,12 @@
 
 #include <fstream>
 
-#include "MyVst.h"
+#include "ParameterTable.h"
 #include "TestSupport.h"
 
 using testing_support::PluginTest;
 using testing_support::readFile;
+using testing_support::waitForContents;
 
 namespace {
 const char* const kZeroDump =
@@ -17,23 +18,23 @@ const char* const kZeroDump =
 }
 
 TEST_F(PluginTest, ConstructionWritesSevenZeroLines) {
-    EXPECT_EQ(readFile(dumpPath()), kZeroDump);
+    EXPECT_EQ(waitForContents(dumpPath(), kZeroDump), kZeroDump);
     struct stat st;
     ASSERT_EQ(stat((state.path() + "/brakvane").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(PluginTest, EverySyncChangeAndProgramChangeRewritesTheWholeFile) {
+    ASSERT_EQ(waitForContents(dumpPath(), kZeroDump), kZeroDump);
     {
         std::ofstream old(dumpPath());
         old << std::string(5000, 'x');
     }
     plugin->setParameter(kSync, plugin->getParameter(kSync));  // same value, written all the same
-    EXPECT_EQ(readFile(dumpPath()), kZeroDump);
+    EXPECT_EQ(waitForContents(dumpPath(), kZeroDump), kZeroDump);
 
-    ASSERT_EQ(unlink(dumpPath().c_str()), 0);
-    plugin->setProgram(2);
-    EXPECT_EQ(readFile(dumpPath()), kZeroDump);
+    const std::string dump = testing_support::rewrittenBy(dumpPath(), [&] { plugin->setProgram(2); });
+    EXPECT_EQ(dump, kZeroDump);
 }
 
 TEST_F(PluginTest, APlantedLinkIsReplacedNotFollowed) {
@@ -42,9 +43,11 @@ TEST_F(PluginTest, APlantedLinkIsReplacedNotFollowed) {
         std::ofstream v(victim);
         v << "keep me";
     }
+    ASSERT_EQ(waitForContents(dumpPath(), kZeroDump), kZeroDump);
     ASSERT_EQ(unlink(dumpPath().c_str()), 0);
     ASSERT_EQ(symlink(victim.c_str(), dumpPath().c_str()), 0);
     plugin->setParameter(kSync, 1.0f);
+    plugin.reset();  // the writer finishes before the effect goes
     EXPECT_EQ(readFile(victim), "keep me");
     struct stat st;
     ASSERT_EQ(lstat(dumpPath().c_str(), &st), 0);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "MyVst.h"
+#include "ParameterTable.h"
 #include "TestSupport.h"
 
 namespace {
@@ -202,11 +202,12 @@ uint64_t render(const Case& c, const Signal& signal, int block, const std::strin
         hash.floats(readouts, 3);
     }
     plugin->setParameter(kSync, plugin->getParameter(kSync));  // writes the dump file
+    plugin->stopProcess();
+    plugin->suspend();
+    plugin.reset();  // the effect's writer finishes the file before the effect goes
     const std::string dump =
         testing_support::readFile(stateHome + "/brakvane/output.txt");
     hash.bytes(dump.data(), dump.size());
-    plugin->stopProcess();
-    plugin->suspend();
     return hash.value;
 }
 

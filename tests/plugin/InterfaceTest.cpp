@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "Library.h"
-#include "MyVst.h"
+#include "ParameterTable.h"
 #include "TestSupport.h"
 
 using testing_support::PluginTest;

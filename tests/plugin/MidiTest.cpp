@@ -1,7 +1,7 @@
 // MIDI note input through the binary and the activity readout that falls with every read.
 #include <cmath>
 
-#include "MyVst.h"
+#include "ParameterTable.h"
 #include "TestSupport.h"
 
 using testing_support::PluginTest;

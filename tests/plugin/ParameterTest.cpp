@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "MyVst.h"
+#include "ParameterTable.h"
 #include "TestSupport.h"
 
 using testing_support::PluginTest;
@@ -55,9 +55,8 @@ TEST_F(PluginTest, EveryStoredParameterReadsBackAsSetAndReadoutsIgnoreTheSetter)
         if (index == kSync || index == kMidiActivity) continue;
         const float before = plugin->getParameter(index);
         plugin->setParameter(index, 0.37f);
-        const bool readout = index == kEnvelopeOut || index == kSpare || index == kVuLeft ||
-                             index == kVuRight;
-        EXPECT_EQ(plugin->getParameter(index), readout ? before : 0.37f) << index;
+        const bool stored = kParameters[index].kind == ParameterKind::user;
+        EXPECT_EQ(plugin->getParameter(index), stored ? 0.37f : before) << index;
     }
     EXPECT_EQ(plugin->getParameter(kSpare), 0.0f);
     plugin->setParameter(kMidiActivity, 0.8f);

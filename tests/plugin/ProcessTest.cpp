@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "MyVst.h"
+#include "ParameterTable.h"
 #include "TestSupport.h"
 
 namespace {
@@ -219,8 +219,8 @@ TEST_F(ProcessTest, TheModulationSourceDecidesWhatDrivesTheCutoff) {
         plugin->setParameter(kModSource, c.source);
         plugin->setParameter(kLfoEffect, 1.0f);
         render(constant(3000, 0.0f, 0.0f));
-        plugin->setParameter(kSync, 0.0f);
-        const std::string dump = testing_support::readFile(dumpPath());
+        const std::string dump = testing_support::rewrittenBy(
+            dumpPath(), [&] { plugin->setParameter(kSync, 0.0f); });
         if (c.line)
             EXPECT_NE(dump.find(c.line), std::string::npos) << c.source << "\n" << dump;
         else
@@ -335,8 +335,8 @@ TEST_F(ProcessTest, WithoutUsableTimeInformationTheOutputStaysFinite) {
 TEST_F(ProcessTest, TheDumpShowsTheFilterStateAfterProcessing) {
     manualLowPass();
     render(noise(4096, 0.8f));
-    plugin->setParameter(kSync, 0.0f);
-    const std::string dump = testing_support::readFile(dumpPath());
+    const std::string dump =
+        testing_support::rewrittenBy(dumpPath(), [&] { plugin->setParameter(kSync, 0.0f); });
     EXPECT_EQ(dump.find("b1[0] =0;"), std::string::npos) << dump;
     EXPECT_EQ(dump.find("envelope =0;"), std::string::npos) << dump;
 }

@@ -1,38 +1,28 @@
 // The program store through the binary: names, factory presets, setProgram and write-back.
 #include <cstring>
 
-#include "MyVst.h"
+#include "ParameterTable.h"
 #include "TestSupport.h"
 
 using testing_support::PluginTest;
 
 namespace {
 
-// The values each factory program leaves in effect, in parameter order of the columns.
-struct Applied {
-    const char* name;
-    float freq, q, filterType, modSource, sens, lfoEffect, envEffect, bitCrush, scrambleDry,
-        scrambleWet, mix, beat, outputVolume;
-};
+// What program p's record holds for a parameter: the preset's value, or the record's default.
+float recorded(int32_t p, int32_t index) {
+    for (const FactoryPreset& preset : kFactoryPresets) {
+        if (preset.program != p) continue;
+        for (int c = 0; c < kPresetColumnCount; ++c)
+            if (kPresetColumns[c] == index) return preset.values[c];
+    }
+    return kParameters[index].programDefault;
+}
 
-const Applied kPrograms[16] = {
-    {"Scr1", 0.48f, 0.285f, 0.5f, 1, 0.055f, 1, 1, 0.24f, 0, 1, 0.375f, 0.61f, 0.5f},
-    {"Funky", 0.095f, 0.635f, 1, 0.5f, 0.055f, 1, 1, 0.68f, 0, 1, 0.35f, 0.7f, 0.5f},
-    {"Scram", 0.08f, 0.765f, 0.5f, 0.5f, 0.055f, 1, 1, 0.71f, 1, 0, 0.66f, 0.7f, 0.5f},
-    {"ZebPres", 0.4f, 0.4f, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0.6f, 0.5f},
-    {"LFOla", 0.14f, 0.525f, 0, 0, 0.055f, 1, 1, 0.215f, 1, 0, 0.405f, 0.67f, 0.5f},
-    {"Woaww", 0.515f, 0.515f, 0, 1, 0.045f, 0.5f, 0.94f, 1, 0, 0, 0, 0.6f, 0.5f},
-    {"Morvo", 0.52f, 0.545f, 0.5f, 1, 0.14f, 0.5f, 0.94f, 0.925f, 0, 0, 0, 0.6f, 0.5f},
-    {"viril", 0.4f, 0.3f, 1, 1, 0.03f, 1, 1, 1, 0, 0, 0, 0.6f, 0.5f},
-    {"Bloody", 0.7f, 0.3f, 1, 1, 0, 1, 1, 1, 0, 0, 0, 0.6f, 0.5f},
-    {"Crush", 0.54f, 0.325f, 0, 1, 0.23f, 1, 1, 0.11f, 0, 0, 0, 0.6f, 0.5f},
-    {"Drastic", 0.4f, 0.395f, 0.5f, 0.5f, 0.22f, 1, 1, 0.08f, 0, 0, 0, 0.6f, 0.1f},
-    {"Stnth", 0.55f, 0.63f, 0.5f, 1, 0.625f, 1, 1, 0.97f, 0, 0, 0, 0.6f, 0.5f},
-    {"Junglize", 0.4f, 0.87f, 0, 0.5f, 0.15f, 0.135f, 0, 0.16f, 0, 0, 0, 0.6f, 0.3f},
-    {"Distorted", 0.065f, 0.25f, 0.5f, 0, 0.28f, 1, 1, 0.1f, 0, 0, 0, 0.6f, 0.3f},
-    {"LFOCrush", 0.17f, 0.295f, 0, 0.5f, 0.045f, 0.17f, 0.705f, 0.1f, 0, 0, 0, 0.6f, 0.3f},
-    {"Sweep", 0.55f, 0.63f, 0.5f, 0.5f, 0.625f, 1, 0.035f, 1, 0, 0, 0, 0.6f, 0.5f},
-};
+std::string nameOf(int32_t p) {
+    for (const FactoryPreset& preset : kFactoryPresets)
+        if (preset.program == p) return preset.name;
+    return kDefaultProgramName;
+}
 
 }  // namespace
 
@@ -42,7 +32,16 @@ TEST_F(PluginTest, StartsOnScr1AndNamesEveryProgram) {
     for (int32_t p = 0; p < 16; ++p) {
         std::string name;
         EXPECT_TRUE(plugin->programNameIndexed(p, &name)) << p;
-        EXPECT_EQ(name, kPrograms[p].name);
+        EXPECT_EQ(name, nameOf(p));
+    }
+    const struct {
+        int32_t program;
+        const char* name;
+    } named[] = {{3, "ZebPres"}, {6, "Morvo"}, {12, "Junglize"}, {15, "Sweep"}};
+    for (const auto& n : named) {
+        std::string name;
+        plugin->programNameIndexed(n.program, &name);
+        EXPECT_EQ(name, n.name);
     }
     for (int32_t p : {-1, 16, 1000}) {
         char buffer[24];
@@ -52,34 +51,37 @@ TEST_F(PluginTest, StartsOnScr1AndNamesEveryProgram) {
     }
 }
 
+// Every value a program keeps reaches the effect, except what the program change sets itself:
+// kReverseEnv off, the LFO's rate 0.125 and multiple x1 (kSync's side effects), and the attack
+// and release times from kSens.
 TEST_F(PluginTest, EveryProgramAppliesItsValuesAndEndsWithTheLfoReset) {
     for (int32_t p = 0; p < 16; ++p) {
         SCOPED_TRACE(p);
         plugin->setParameter(kReverseEnv, 1.0f);
         plugin->setProgram(p);
-        const Applied& a = kPrograms[p];
         EXPECT_EQ(plugin->program(), p);
-        EXPECT_EQ(plugin->programName(), a.name);
-        EXPECT_EQ(plugin->getParameter(kFreq), a.freq);
-        EXPECT_EQ(plugin->getParameter(kQ), a.q);
-        EXPECT_EQ(plugin->getParameter(kFilterType), a.filterType);
-        EXPECT_EQ(plugin->getParameter(kModSource), a.modSource);
-        EXPECT_EQ(plugin->getParameter(kSens), a.sens);
-        EXPECT_EQ(plugin->getParameter(kAttack), a.sens);
-        EXPECT_EQ(plugin->getParameter(kRelease), a.sens + a.sens);
-        EXPECT_EQ(plugin->getParameter(kLfoEffect), a.lfoEffect);
-        EXPECT_EQ(plugin->getParameter(kEnvEffect), a.envEffect);
-        EXPECT_EQ(plugin->getParameter(kBitCrush), a.bitCrush);
-        EXPECT_EQ(plugin->getParameter(kScrambleDry), a.scrambleDry);
-        EXPECT_EQ(plugin->getParameter(kScrambleWet), a.scrambleWet);
-        EXPECT_EQ(plugin->getParameter(kMix), a.mix);
-        EXPECT_EQ(plugin->getParameter(kBeat), a.beat);
-        EXPECT_EQ(plugin->getParameter(kOutputVolume), a.outputVolume);
-        EXPECT_EQ(plugin->getParameter(kSync), 0.0f);
-        EXPECT_EQ(plugin->getParameter(kVolume), 0.0f);
-        EXPECT_EQ(plugin->getParameter(kReverseEnv), 0.0f);
-        EXPECT_EQ(plugin->getParameter(kLfoRate), 0.125f);
-        EXPECT_EQ(plugin->getParameter(kLfoRateMultiple), 0.0f);
+        EXPECT_EQ(plugin->programName(), nameOf(p));
+        for (int32_t index : kProgramOrder) {
+            float expected = recorded(p, index);
+            if (index == kReverseEnv || index == kLfoRateMultiple) expected = 0.0f;
+            if (index == kLfoRate) expected = 0.125f;
+            EXPECT_EQ(plugin->getParameter(index), expected) << kParameters[index].id;
+        }
+        EXPECT_EQ(plugin->getParameter(kFreqAlt), recorded(p, kFreq));
+        EXPECT_EQ(plugin->getParameter(kAttack), recorded(p, kSens));
+        EXPECT_EQ(plugin->getParameter(kRelease), recorded(p, kSens) + recorded(p, kSens));
+    }
+    // A few values as the factory presets give them.
+    const struct {
+        int32_t program, index;
+        float value;
+    } spots[] = {{0, kBeat, 0.61f}, {0, kScrambleWet, 1.0f}, {1, kBeat, 0.7f},
+                 {4, kFilterType, 0.0f}, {10, kOutputVolume, 0.1f}, {12, kEnvEffect, 0.0f},
+                 {14, kLfoEffect, 0.17f}, {3, kSens, 1.0f}};
+    for (const auto& spot : spots) {
+        plugin->setProgram(spot.program);
+        EXPECT_EQ(plugin->getParameter(spot.index), spot.value)
+            << spot.program << " " << kParameters[spot.index].id;
     }
     plugin->setProgram(8);
     EXPECT_EQ(plugin->parameterDisplay(kAttack), "      0");

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "MyVst.h"
+#include "ParameterTable.h"
 #include "TestSupport.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Nothing is allocated on the audio thread: every call into the allocator made while
-// processReplacing or processEvents runs is counted, in every program, every modulation mode and
-// with the scramble off and on, through the binary as a host loads it.
+// processReplacing or processEvents runs, or while the host automates kSync between blocks (which
+// has the dump file written), is counted, in every program, every modulation mode and with the
+// scramble off and on, through the binary as a host loads it.
 #include <atomic>
 #include <cmath>
 #include <random>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "MyVst.h"
+#include "ParameterTable.h"
 #include "TestSupport.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST_P(NoAllocationTest, WhileProcessing) {
             plugin->setParameter(kSync, mode.sync);
             plugin->setParameter(kScrambleDry, scramble.dry);
             plugin->setParameter(kScrambleWet, scramble.wet);
-            long processing = 0, midi = 0;
+            long processing = 0, midi = 0, automation = 0;
             int32_t frames = 0;
             for (int b = 0; frames < 45000; ++b) {
                 const int32_t n = lengths[b % 6];
@@ -128,6 +129,11 @@ TEST_P(NoAllocationTest, WhileProcessing) {
                 allocation::start();
                 plugin->processReplacing(in, out, n);
                 processing += allocation::stop().calls;
+                if (b % 3 == 2) {
+                    allocation::start();
+                    plugin->setParameter(kSync, mode.sync);
+                    automation += allocation::stop().calls;
+                }
                 frames += n;
                 plugin->timeInfo.ppqPos += n / 44100.0 * 5.0;
                 plugin->timeInfo.barStartPos = std::floor(plugin->timeInfo.ppqPos / 4.0) * 4.0;
@@ -136,6 +142,8 @@ TEST_P(NoAllocationTest, WhileProcessing) {
                                      << scramble.name << ": calls into the allocator";
             EXPECT_EQ(midi, 0) << "program " << program << ", " << mode.name << ", "
                                << scramble.name << ": calls into the allocator in processEvents";
+            EXPECT_EQ(automation, 0) << "program " << program << ", " << mode.name << ", "
+                                     << scramble.name << ": calls into the allocator for kSync";
         }
 }
 

@@ -1,9 +1,13 @@
 #include "TestSupport.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace testing_support {
 
@@ -23,6 +27,32 @@ std::string readFile(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+namespace {
+
+// Polls until done() or the limit, which only a fault should ever reach.
+bool waitUntil(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string waitForContents(const std::string& path, const std::string& expected) {
+    waitUntil([&] { return readFile(path) == expected; });
+    return readFile(path);
+}
+
+std::string rewrittenBy(const std::string& path, const std::function<void()>& change) {
+    unlink(path.c_str());
+    change();
+    waitUntil([&] { return access(path.c_str(), F_OK) == 0; });
+    return readFile(path);
 }
 
 std::unique_ptr<vsthost::Plugin> loadPlugin(const std::string& stateHome) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,14 @@ private:
 };
 
 std::string readFile(const std::string& path);
+
+// The effect writes its dump file on a thread of its own, soon after the change that asks for
+// it. Waits, up to a generous limit, for the file to hold exactly expected, and gives what it
+// holds then.
+std::string waitForContents(const std::string& path, const std::string& expected);
+// Removes the file, makes the change and waits, up to the same limit, for the file to be written
+// anew (it appears whole, renamed into place); gives its contents, empty if it never came.
+std::string rewrittenBy(const std::string& path, const std::function<void()>& change);
 
 // Loads the built plug-in with its state folder (and so its dump file) under stateHome.
 std::unique_ptr<vsthost::Plugin> loadPlugin(const std::string& stateHome);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Checks.h"
-#include "MyVst.h"
+#include "ParameterTable.h"
 #include "Png.h"
 #include "VstHost.h"
 

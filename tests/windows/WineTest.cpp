@@ -19,7 +19,7 @@
 
 #include "Checks.h"
 #include "Library.h"
-#include "MyVst.h"
+#include "ParameterTable.h"
 #include "Png.h"
 #include "Renders.h"
 #include "VstHost.h"
@@ -193,6 +193,17 @@ bool dumpHasLines(const std::string& text, const char* const* values) {
     return at == text.size();
 }
 
+// The effect writes the file on a thread of its own: waits, up to a generous limit, for it to
+// show seven lines (with the values given), and gives what it holds then.
+std::string waitForDump(const char* const* values) {
+    for (int tries = 0; tries < 10000; ++tries) {
+        const std::string text = readBinary(kDumpPath);
+        if (dumpHasLines(text, values)) return text;
+        Sleep(2);
+    }
+    return readBinary(kDumpPath);
+}
+
 void dumpFile(Checks& c, const std::string& dll) {
     c.check(writeBinary(kDumpPath, std::string(3000, 'x') + "\n"),
             "a stale c:\\output.txt planted");
@@ -201,14 +212,14 @@ void dumpFile(Checks& c, const std::string& dll) {
     c.check(p != nullptr, "effect for the dump file", error);
     if (!p) return;
     const char* const zeros[7] = {"0", "0", "0", "0", "0", "0", "0"};
-    const std::string first = readBinary(kDumpPath);
+    const std::string first = waitForDump(zeros);
     c.check(dumpHasLines(first, zeros),
             "construction replaces c:\\output.txt: seven lines of 0, CR LF",
             printable(first.substr(0, 200)));
 
     std::remove(kDumpPath);
     p->setParameter(kSync, 0.0f);
-    c.check(dumpHasLines(readBinary(kDumpPath), zeros), "kSync at its own value rewrites the file");
+    c.check(dumpHasLines(waitForDump(zeros), zeros), "kSync at its own value rewrites the file");
 
     // After audio the values are the filter's: still seven labelled lines.
     p->setProgram(3);
@@ -217,8 +228,9 @@ void dumpFile(Checks& c, const std::string& dll) {
     float* in[2] = {l.data(), r.data()};
     float* out[2] = {ol.data(), orr.data()};
     p->processReplacing(in, out, 512);
+    std::remove(kDumpPath);
     p->setParameter(kSync, 1.0f);
-    const std::string after = readBinary(kDumpPath);
+    const std::string after = waitForDump(nullptr);
     c.check(dumpHasLines(after, nullptr) && !dumpHasLines(after, zeros),
             "after a block kSync writes the filter's state", printable(after));
 }

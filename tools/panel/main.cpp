@@ -9,30 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "AEffGUIEditor.h"
 #include "CFrame.h"
-#include "MyVst.h"
+#include "MyVstMain.h"
+#include "ParameterTable.h"
+#include "audioeffect.h"
 
 namespace {
-
-// The parameters by the names of their enumerators, in index order, without the k.
-const char* const kParameterNames[] = {
-    "Freq",          "Q",          "Sens",
-    "FreqAlt",       "BitCrush",   "ModSource",
-    "FilterType",    "Sync",       "LfoRateMultiple",
-    "Beat",          "ReverseEnv", "Attack",
-    "Release",       "Volume",     "MidiActivity",
-    "MidiNoteRange", "LfoEffect",  "LfoRate",
-    "EnvelopeOut",   "EnvEffect",  "Spare",
-    "VuLeft",        "VuRight",    "ScrambleDry",
-    "ScrambleWet",   "Mix",        "OutputVolume",
-};
-static_assert(sizeof kParameterNames / sizeof kParameterNames[0] == kNumParams,
-              "one name per parameter");
 
 intptr_t VSTCALLBACK host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     return opcode == audioMasterVersion ? 2400 : 0;
@@ -61,10 +47,11 @@ int parameterIndex(const std::string& name) {
         const int index = static_cast<int>(number);
         return index == number && index >= 0 && index < kNumParams ? index : -1;
     }
-    const char* bare = name.c_str();
-    if ((bare[0] == 'k' || bare[0] == 'K') && bare[1] != 0) ++bare;
-    for (int i = 0; i < kNumParams; ++i)
-        if (strcasecmp(bare, kParameterNames[i]) == 0) return i;
+    // The enumerator's name, with or without its k.
+    for (int i = 0; i < kNumParams; ++i) {
+        const char* id = kParameters[i].id;
+        if (strcasecmp(name.c_str(), id) == 0 || strcasecmp(name.c_str(), id + 1) == 0) return i;
+    }
     return -1;
 }
 
@@ -122,8 +109,11 @@ int main(int argc, char** argv) {
     }
     if (out.empty()) return usage("no output file");
 
-    std::unique_ptr<MyVst> effect(new MyVst(host));
-    if (!effect->isUsable()) return usage("cannot create the effect");
+    // The effect in this process, as a host creates it, so that its editor's offscreen image can
+    // be read.
+    AEffect* plugin = main_plugin(host);
+    if (!plugin) return usage("cannot create the effect");
+    auto* effect = static_cast<AudioEffect*>(plugin->object);
     effect->setProgram(static_cast<int32_t>(program));
     for (const auto& [index, value] : settings) effect->setParameter(index, value);
 
@@ -132,5 +122,6 @@ int main(int argc, char** argv) {
     editor->idle();
     const bool ok = writePng(out, static_cast<AEffGUIEditor*>(editor)->getFrame()->getOffscreen());
     editor->close();
+    plugin->dispatcher(plugin, effClose, 0, 0, nullptr, 0.0f);
     return ok ? 0 : 1;
 }

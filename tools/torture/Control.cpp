@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MyVst.h"  // our parameter indices, for the checks that apply to ours alone
+#include "ParameterTable.h"  // our parameters, for the checks that apply to ours alone
 #include "Scenarios.h"
 
 namespace torture {
@@ -28,8 +28,7 @@ bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Our readouts and the spare index: the setter stores nothing for them.
 bool oursStores(int32_t index) {
-    return index != kMidiActivity && index != kEnvelopeOut && index != kSpare && index != kVuLeft &&
-           index != kVuRight;
+    return isParameter(index) && kParameters[index].kind == ParameterKind::user;
 }
 
 void restoreAll(Rig& rig) {
