@@ -32,8 +32,9 @@
 #include <memory>
 #include <vector>
 
-#include "ParameterTable.h"
 #include "MyVstMain.h"
+#include "ParameterTable.h"
+#include "aeffectx.h"
 
 namespace {
 
