@@ -15,6 +15,7 @@
 
 #include "AEffGUIEditor.h"
 #include "CFrame.h"
+#include "InProcessHost.h"
 #include "MyVst.h"
 
 namespace {
@@ -33,10 +34,6 @@ const char* const kParameterNames[] = {
 };
 static_assert(sizeof kParameterNames / sizeof kParameterNames[0] == kNumParams,
               "one name per parameter");
-
-intptr_t VSTCALLBACK host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
 
 int usage(const char* message) {
     std::fprintf(stderr, "brakvane-panel: %s\n", message);
@@ -122,7 +119,8 @@ int main(int argc, char** argv) {
     }
     if (out.empty()) return usage("no output file");
 
-    std::unique_ptr<MyVst> effect(new MyVst(host));
+    // Never attached, the host answers only the version: the panel is drawn, not played or edited.
+    std::unique_ptr<MyVst> effect(new MyVst(vsthost::InProcessHost::callback));
     if (!effect->isUsable()) return usage("cannot create the effect");
     effect->setProgram(static_cast<int32_t>(program));
     for (const auto& [index, value] : settings) effect->setParameter(index, value);
