@@ -104,20 +104,6 @@ Music makeSilence() {
     return music;
 }
 
-void Transport::describe(VstTimeInfo* info) const {
-    const double ppq = samplePos / kSampleRate * kTempo / 60.0;
-    *info = VstTimeInfo{};
-    info->samplePos = samplePos;
-    info->sampleRate = kSampleRate;
-    info->ppqPos = ppq;
-    info->tempo = kTempo;
-    info->barStartPos = std::floor(ppq / 4.0) * 4.0;
-    info->timeSigNumerator = 4;
-    info->timeSigDenominator = 4;
-    info->flags =
-        kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
-}
-
 void BlockFeed::next() {
     std::memcpy(in[0], music_->left.data() + pos_, sizeof in[0]);
     std::memcpy(in[1], music_->right.data() + pos_, sizeof in[1]);

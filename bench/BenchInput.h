@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "SteadyTransport.h"
 #include "aeffectx.h"
 
 namespace bench {
@@ -28,11 +29,13 @@ Music makeSilence();
 // The host's clock: a playing 4/4 transport that moves on by one block per call.
 class Transport {
 public:
-    void describe(VstTimeInfo* info) const;
-    void advance() { samplePos += kBlockFrames; }
+    void describe(VstTimeInfo* info) const {
+        *info = vsthost::SteadyTransport{kSampleRate, kTempo}.at(frame_);
+    }
+    void advance() { frame_ += kBlockFrames; }
 
 private:
-    double samplePos = 0.0;
+    int64_t frame_ = 0;
 };
 
 // The host's buffers for one block. The plug-in may write into its inputs, so every block is

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BenchInput.h"
+#include "InProcessHost.h"
 #include "MyVst.h"
 #include "SummaryReporter.h"
 #include "VstHost.h"
@@ -139,15 +140,11 @@ VstTimeInfo stillTime = [] {
     return info;
 }();
 
-intptr_t VSTCALLBACK inProcessHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    if (opcode == audioMasterVersion) return 2400;
-    if (opcode == audioMasterGetTime) return reinterpret_cast<intptr_t>(&stillTime);
-    return 0;
-}
-
 // The filter alone, frame by frame as the chain calls it, at program 0's cutoff and resonance.
 void filterStage(benchmark::State& state) {
-    auto effect = std::make_unique<MyVst>(inProcessHost);
+    vsthost::InProcessHost host(&stillTime);
+    auto effect = std::make_unique<MyVst>(vsthost::InProcessHost::callback);
+    host.attach(effect->getAeffect());
     if (!effect->isUsable()) {
         state.SkipWithError("the effect could not allocate its buffers");
         return;

@@ -32,6 +32,7 @@
 #include <memory>
 #include <vector>
 
+#include "InProcessHost.h"
 #include "MyVstMain.h"
 #include "ParameterTable.h"
 #include "aeffectx.h"
@@ -39,14 +40,7 @@
 namespace {
 
 VstTimeInfo hostTime;
-bool hostTimeAvailable = true;
-
-intptr_t VSTCALLBACK host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    if (opcode == audioMasterVersion) return 2400;
-    if (opcode == audioMasterGetTime)
-        return hostTimeAvailable ? reinterpret_cast<intptr_t>(&hostTime) : 0;
-    return 0;
-}
+vsthost::InProcessHost host;  // hands out hostTime, or null where the script takes it away
 
 [[noreturn]] void fault(const char* what) {
     std::fprintf(stderr, "brakvane_fuzz: %s\n", what);
@@ -203,9 +197,10 @@ class Session {
         hostTime.tempo = 120.0;
         hostTime.timeSigNumerator = hostTime.timeSigDenominator = 4;
         hostTime.flags = kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstBarsValid;
-        hostTimeAvailable = true;
-        effect_ = main_plugin(host);
+        host.time = &hostTime;
+        effect_ = main_plugin(vsthost::InProcessHost::callback);
         if (!effect_) fault("the entry function created no effect");
+        host.attach(effect_);
         dispatch(effOpen);
         dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
         dispatch(effSetBlockSize, 0, 4096);
@@ -270,8 +265,8 @@ class Session {
 
     void timeInformation(Bytes& in) {
         const uint8_t kind = in.u8();
-        hostTimeAvailable = kind >= 16;
-        if (!hostTimeAvailable) return;
+        host.time = kind >= 16 ? &hostTime : nullptr;
+        if (!host.time) return;
         hostTime.sampleRate = kind & 1 ? timeValue(in) : 44100.0;
         hostTime.tempo = kind & 2 ? timeValue(in) : 120.0;
         hostTime.ppqPos = kind & 4 ? timeValue(in) : hostTime.ppqPos;
@@ -366,7 +361,7 @@ class Session {
                 if (sane_ && !std::isfinite(v))
                     fault("output not finite for finite input and parameters in range");
             }
-        if (hostTimeAvailable && std::isfinite(hostTime.ppqPos) && std::isfinite(hostTime.tempo) &&
+        if (host.time && std::isfinite(hostTime.ppqPos) && std::isfinite(hostTime.tempo) &&
             hostTime.sampleRate > 0.0)
             hostTime.ppqPos += frames / hostTime.sampleRate * hostTime.tempo / 60.0;
     }

@@ -71,14 +71,8 @@ intptr_t VSTCALLBACK Plugin::hostCallback(AEffect* effect, int32_t opcode, int32
 }
 
 intptr_t Plugin::answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+    if (log_.record(opcode, index, opt)) return 1;
     switch (opcode) {
-        case audioMasterAutomate:
-        case audioMasterBeginEdit:
-        case audioMasterEndEdit: {
-            std::lock_guard<std::mutex> lock(messagesMutex_);
-            messages_.push_back({opcode, index, opcode == audioMasterAutomate ? opt : 0.0f});
-            return 1;
-        }
         case audioMasterWantMidi:
             ++wantMidiRequests;
             return 1;
@@ -230,15 +224,5 @@ bool Plugin::editorRect(ERect* rect) {
 bool Plugin::openEditor(void* parent) { return dispatch(effEditOpen, 0, 0, parent) != 0; }
 void Plugin::closeEditor() { dispatch(effEditClose); }
 void Plugin::idleEditor() { dispatch(effEditIdle); }
-
-std::vector<HostMessage> Plugin::messages() const {
-    std::lock_guard<std::mutex> lock(messagesMutex_);
-    return messages_;
-}
-
-void Plugin::clearMessages() {
-    std::lock_guard<std::mutex> lock(messagesMutex_);
-    messages_.clear();
-}
 
 }  // namespace vsthost

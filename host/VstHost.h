@@ -5,21 +5,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Library.h"
+#include "MessageLog.h"
 #include "aeffectx.h"
 
 namespace vsthost {
-
-// What the plug-in told the host through its callback.
-struct HostMessage {
-    int32_t opcode;  // audioMasterAutomate, audioMasterBeginEdit or audioMasterEndEdit
-    int32_t index;
-    float value;     // the automated value; 0 for begin and end of an edit
-};
 
 struct MidiMessage {
     uint8_t status, data1, data2;
@@ -105,8 +98,8 @@ public:
     std::atomic<int> wantMidiRequests{0};
 
     // Automation and begin/end-edit messages, in the order they came.
-    std::vector<HostMessage> messages() const;
-    void clearMessages();
+    std::vector<HostMessage> messages() const { return log_.messages(); }
+    void clearMessages() { log_.clear(); }
 
 private:
     Plugin() = default;
@@ -119,8 +112,7 @@ private:
     AEffect* effect_ = nullptr;
     std::atomic<float> sampleRate_{44100.0f};
     std::atomic<int32_t> blockSize_{512};
-    mutable std::mutex messagesMutex_;
-    std::vector<HostMessage> messages_;
+    MessageLog log_;
 };
 
 }  // namespace vsthost

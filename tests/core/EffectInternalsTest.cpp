@@ -43,7 +43,7 @@ bool allZero(const float* buffer, int32_t size) {
 }  // namespace
 
 TEST_F(EffectTest, ConstructionLeavesTheDocumentedState) {
-    MyVst effect(testing_support::fakeHost);
+    MyVst effect(vsthost::InProcessHost::callback);
     ASSERT_TRUE(effect.isUsable());
     EXPECT_EQ(effect.scramble.glitchBufferSize, 440000);
     EXPECT_TRUE(allZero(effect.scramble.glitchBufferL, 440000));
@@ -69,7 +69,7 @@ TEST_F(EffectTest, ConstructionLeavesTheDocumentedState) {
 }
 
 TEST_F(EffectTest, ResumeSilencesTheBuffersAndKeepsSliceAndFadeState) {
-    MyVst effect(testing_support::fakeHost);
+    MyVst effect(vsthost::InProcessHost::callback);
     effect.scramble.glitchBufferL[1234] = 0.5f;
     effect.scramble.glitchBufferR[439999] = -0.5f;
     effect.scramble.sliceIndex = 5;
@@ -86,7 +86,7 @@ TEST_F(EffectTest, ResumeSilencesTheBuffersAndKeepsSliceAndFadeState) {
 }
 
 TEST_F(EffectTest, BeatDivisionIsAlwaysOneOfSevenValues) {
-    MyVst effect(testing_support::fakeHost);
+    MyVst effect(vsthost::InProcessHost::callback);
     const float inf = std::numeric_limits<float>::infinity();
     const struct {
         float beat;
@@ -105,7 +105,7 @@ TEST_F(EffectTest, BeatDivisionIsAlwaysOneOfSevenValues) {
 using EffectConcurrencyTest = EffectTest;
 
 TEST_F(EffectConcurrencyTest, BeatDivisionIsNeverSeenHalfComputed) {
-    MyVst effect(testing_support::fakeHost);
+    MyVst effect(vsthost::InProcessHost::callback);
     std::atomic<bool> stop{false};
     std::thread setter([&] {
         const float values[] = {-3.0f, 0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 7.0f,
@@ -125,11 +125,11 @@ TEST_F(EffectConcurrencyTest, BeatDivisionIsNeverSeenHalfComputed) {
 
 TEST_F(EffectTest, TheEntryAnswersNullWhenTheBuffersCannotBeHad) {
     failBufferAllocations = true;
-    AEffect* effect = main_plugin(testing_support::fakeHost);
+    AEffect* effect = main_plugin(vsthost::InProcessHost::callback);
     failBufferAllocations = false;
     EXPECT_EQ(effect, nullptr);
 
-    effect = main_plugin(testing_support::fakeHost);
+    effect = main_plugin(vsthost::InProcessHost::callback);
     ASSERT_NE(effect, nullptr);
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
 }

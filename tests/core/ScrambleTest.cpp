@@ -9,21 +9,19 @@
 
 namespace {
 
-using testing_support::hostTime;
-
 class ScrambleTest : public ::testing::Test {
 protected:
     ScrambleTest()
-        : effect((setenv("XDG_STATE_HOME", state.path().c_str(), 1), testing_support::fakeHost)) {
+        : effect((setenv("XDG_STATE_HOME", state.path().c_str(), 1),
+                  vsthost::InProcessHost::callback)) {
+        host.attach(effect.getAeffect());
         hostTime.sampleRate = 44100.0;
         hostTime.tempo = 120.0;
         hostTime.ppqPos = hostTime.barStartPos = 0.0;
-        testing_support::hostTimeAvailable = true;
         effect.setProgram(3);
         effect.setParameter(kScrambleDry, 1.0f);
         effect.setParameter(kScrambleWet, 1.0f);
     }
-    ~ScrambleTest() override { testing_support::hostTimeAvailable = true; }
 
     void run(int frames, float value = 0.3f) {
         in[0].assign(frames, value);
@@ -49,6 +47,8 @@ protected:
     }
 
     testing_support::TempDir state;
+    VstTimeInfo hostTime = testing_support::hostTime;
+    vsthost::InProcessHost host{&hostTime};
     MyVst effect;
     std::vector<float> in[2], out[2];
 };
@@ -143,14 +143,14 @@ TEST_F(ScrambleTest, SlowTempoAtAHighRateStaysInsideTheBuffers) {
 
 TEST_F(ScrambleTest, WithoutUsableTimeTheLastValidValuesStandIn) {
     effect.setParameter(kBeat, 0.67f);
-    testing_support::hostTimeAvailable = false;
+    host.time = nullptr;
     run(64);
     EXPECT_EQ(effect.scramble.sliceLength, 5512) << "120 quarter notes a minute at the set rate";
     effect.setSampleRate(48000.0f);
     run(64);
     EXPECT_EQ(effect.scramble.sliceLength, 6000);
 
-    testing_support::hostTimeAvailable = true;
+    host.time = &hostTime;
     hostTime.sampleRate = 96000.0;
     hostTime.tempo = 150.0;
     run(64);

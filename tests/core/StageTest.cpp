@@ -21,7 +21,9 @@ void change(Shared<S>& shared, Change edit) {
 
 class StageTest : public ::testing::Test {
 protected:
-    StageTest() : effect((setenv("XDG_STATE_HOME", state.path().c_str(), 1), testing_support::fakeHost)) {}
+    StageTest()
+        : effect((setenv("XDG_STATE_HOME", state.path().c_str(), 1),
+                  vsthost::InProcessHost::callback)) {}
     testing_support::TempDir state;
     MyVst effect;
 };
@@ -139,7 +141,7 @@ TEST_F(StageTest, FilterTypesChooseTheCombinationOfSections) {
 
 TEST_F(StageTest, FilterReadsTheInputBeforeWritingInPlace) {
     float a = 0.5f, b = 0.5f, c = 0.5f, d = 0.5f, outA, outB;
-    MyVst other(testing_support::fakeHost);
+    MyVst other(vsthost::InProcessHost::callback);
     effect.filter_block(&a, &b, 0.6f, &a, &b);
     other.filter_block(&c, &d, 0.6f, &outA, &outB);
     EXPECT_EQ(a, outA);

@@ -50,7 +50,7 @@ float beatStep(float p) { return float(int(std::trunc(double(p) * 6.0f)) / 6.0);
 // An effect that lets a test act right after the user-interface thread has read a parameter.
 class RacingVst : public MyVst {
 public:
-    RacingVst() : MyVst(testing_support::fakeHost) {}
+    RacingVst() : MyVst(vsthost::InProcessHost::callback) {}
     float getParameter(int32_t index) override {
         const float v = MyVst::getParameter(index);
         if (afterRead && std::this_thread::get_id() == uiThread) afterRead(index);

@@ -144,8 +144,8 @@ std::vector<Message> fromHost(const std::vector<vsthost::HostMessage>& messages)
 
 Effect::Effect() {
     setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
-    effect_.reset(new MyVst(host));
-    effect_->getAeffect()->user = this;
+    effect_.reset(new MyVst(vsthost::InProcessHost::callback));
+    host_.attach(effect_->getAeffect());
 }
 
 Effect::~Effect() {
@@ -173,15 +173,9 @@ intptr_t Effect::dispatch(int32_t opcode, int32_t index, intptr_t value, void* p
     return e->dispatcher(e, opcode, index, value, ptr, opt);
 }
 
-std::vector<Message> Effect::messages() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return messages_;
-}
+std::vector<Message> Effect::messages() { return fromHost(host_.log.messages()); }
 
-void Effect::clearMessages() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    messages_.clear();
-}
+void Effect::clearMessages() { host_.log.clear(); }
 
 std::vector<long> Effect::shownFrames() {
     std::vector<long> frames;
@@ -194,19 +188,6 @@ Picture Effect::picture() { return pictureOf(frame()->getOffscreen()); }
 void Effect::click(const CPoint& where, long buttons) {
     frame()->onMouseDown(where, kLButton | buttons);
     frame()->onMouseUp(where, buttons);
-}
-
-intptr_t VSTCALLBACK Effect::host(AEffect* e, int32_t opcode, int32_t index, intptr_t, void*,
-                                  float opt) {
-    if (opcode == audioMasterVersion) return 2400;
-    Effect* self = e ? static_cast<Effect*>(e->user) : nullptr;
-    if (self && (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit ||
-                 opcode == audioMasterEndEdit)) {
-        std::lock_guard<std::mutex> lock(self->mutex_);
-        self->messages_.push_back({opcode, index, opcode == audioMasterAutomate ? opt : 0.0f});
-        return 1;
-    }
-    return 0;
 }
 
 CPoint centreOf(const CRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }

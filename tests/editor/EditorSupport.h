@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "CRect.h"
+#include "InProcessHost.h"
 #include "MyVst.h"
 #include "TestSupport.h"
 #include "VstHost.h"
@@ -93,12 +93,9 @@ public:
     void click(const CPoint& where, long buttons = 0);
 
 private:
-    static intptr_t VSTCALLBACK host(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                                     void* ptr, float opt);
     testing_support::TempDir state_;
+    vsthost::InProcessHost host_;
     std::unique_ptr<MyVst> effect_;
-    std::mutex mutex_;
-    std::vector<Message> messages_;
 };
 
 CPoint centreOf(const CRect& r);

@@ -265,7 +265,7 @@ TEST(EditorLifetimeTest, EveryImageIsFreedAfterOpenCloseCyclesAndWithTheEffect) 
     // A host that closes the effect with its editor still open.
     testing_support::TempDir state;
     setenv("XDG_STATE_HOME", state.path().c_str(), 1);
-    AEffect* e = (new MyVst(testing_support::fakeHost))->getAeffect();
+    AEffect* e = (new MyVst(vsthost::InProcessHost::callback))->getAeffect();
     e->dispatcher(e, effEditOpen, 0, 0, nullptr, 0.0f);
     e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
     EXPECT_EQ(CBitmap::getLiveCount(), before + 4);

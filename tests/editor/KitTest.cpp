@@ -16,6 +16,7 @@
 #include "CFrame.h"
 #include "COnOffButton.h"
 #include "CVerticalSwitch.h"
+#include "InProcessHost.h"
 #include "Input.h"
 #include "audioeffect.h"
 
@@ -95,20 +96,20 @@ struct Listener : CControlListener {
 
 // A frame whose editor belongs to a bare effect, so that begin and end of edits reach a host.
 struct Rig {
-    static intptr_t VSTCALLBACK host(AEffect* e, int32_t opcode, int32_t index, intptr_t, void*,
-                                     float) {
-        if (opcode == audioMasterBeginEdit) edits().push_back(index + 1);
-        if (opcode == audioMasterEndEdit) edits().push_back(-(index + 1));
-        return 0;
+    Rig() : editor(new AEffGUIEditor(&effect)), frame(CRect(0, 0, 100, 60), nullptr, editor) {
+        host.attach(effect.getAeffect());
     }
-    static std::vector<int>& edits() {
-        static std::vector<int> list;  // begin as tag + 1, end as -(tag + 1)
+    // The begin of each edit as tag + 1, its end as -(tag + 1).
+    std::vector<int> edits() const {
+        std::vector<int> list;
+        for (const vsthost::HostMessage& m : host.log.messages()) {
+            if (m.opcode == audioMasterBeginEdit) list.push_back(m.index + 1);
+            if (m.opcode == audioMasterEndEdit) list.push_back(-(m.index + 1));
+        }
         return list;
     }
-    Rig() : editor(new AEffGUIEditor(&effect)), frame(CRect(0, 0, 100, 60), nullptr, editor) {
-        edits().clear();
-    }
-    AudioEffect effect{host, 1, 1};
+    vsthost::InProcessHost host;
+    AudioEffect effect{vsthost::InProcessHost::callback, 1, 1};
     AEffGUIEditor* editor;  // the effect's, deleted with it
     CFrame frame;
     Listener listener;
@@ -240,7 +241,7 @@ TEST(ControlTest, AListenerThatTakesAModifierClickStopsTheControl) {
     EXPECT_EQ(rig.listener.asked.size(), 12u);
     EXPECT_EQ(rig.listener.asked[0], kLButton | kShift);
     EXPECT_TRUE(rig.listener.changes.empty());
-    EXPECT_TRUE(Rig::edits().empty());
+    EXPECT_TRUE(rig.edits().empty());
     EXPECT_EQ(knob->getValue(), 0.2f);
     EXPECT_EQ(sw->getValue(), 0.0f);
     EXPECT_EQ(button->getValue(), 0.0f);
@@ -254,7 +255,7 @@ TEST(ControlTest, AListenerThatTakesAModifierClickStopsTheControl) {
     rig.frame.onMouseUp(CPoint(45, 5), 0);
     EXPECT_EQ(rig.listener.asked.size(), 13u);
     EXPECT_EQ(rig.listener.changes, (std::vector<float>{1.0f, 1.0f}));
-    EXPECT_EQ(Rig::edits(), (std::vector<int>{3, -3, 4, -4}));
+    EXPECT_EQ(rig.edits(), (std::vector<int>{3, -3, 4, -4}));
 }
 
 TEST(ControlTest, AButtonShowsItsNewStateBeforeOrAfterTheListenerHearsOfIt) {
@@ -291,13 +292,13 @@ TEST(ControlTest, TheControlAButtonWentDownOnKeepsTheDragWhereverThePointerGoes)
     rig.frame.onMouseUp(CPoint(95, 5), 0);
     EXPECT_FLOAT_EQ(knob->getValue(), 0.0f + 110 / 200.0f);
     EXPECT_EQ(other->getValue(), 0.0f);
-    EXPECT_EQ(Rig::edits(), (std::vector<int>{2, -2}));
+    EXPECT_EQ(rig.edits(), (std::vector<int>{2, -2}));
 
     // A release that never came ends the drag at the next press.
     rig.frame.onMouseDown(CPoint(5, 25), kLButton);
     rig.frame.onMouseDown(CPoint(5, 5), kLButton);
     rig.frame.onMouseUp(CPoint(5, 5), 0);
-    EXPECT_EQ(Rig::edits(), (std::vector<int>{2, -2, 2, -2, 3, -3}));
+    EXPECT_EQ(rig.edits(), (std::vector<int>{2, -2, 2, -2, 3, -3}));
 }
 
 TEST(ControlTest, OutsideTheLinearModeAKnobFollowsThePointersAngle) {

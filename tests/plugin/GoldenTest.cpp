@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ParameterTable.h"
+#include "SteadyTransport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -74,20 +75,7 @@ Signal makeSignal() {
     return s;
 }
 
-// A playing 4/4 transport at the frame position.
-VstTimeInfo transportAt(int64_t frame) {
-    VstTimeInfo t{};
-    t.samplePos = static_cast<double>(frame);
-    t.sampleRate = kRate;
-    t.tempo = kTempo;
-    t.ppqPos = static_cast<double>(frame) * (kTempo / 60.0) / kRate;
-    t.barStartPos = 4.0 * static_cast<double>(static_cast<int64_t>(t.ppqPos / 4.0));
-    t.timeSigNumerator = 4;
-    t.timeSigDenominator = 4;
-    t.flags =
-        kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
-    return t;
-}
+const vsthost::SteadyTransport kTransport{kRate, kTempo};
 
 struct Setting {
     int32_t index;
@@ -162,7 +150,7 @@ uint64_t render(const Case& c, const Signal& signal, int block, const std::strin
     std::srand(1);
     auto plugin = testing_support::loadPlugin(stateHome);
     if (!plugin) return 0;
-    plugin->timeInfo = transportAt(0);
+    plugin->timeInfo = kTransport.at(0);
     plugin->open();
     plugin->setSampleRate(static_cast<float>(kRate));
     plugin->setBlockSize(block);
@@ -191,7 +179,7 @@ uint64_t render(const Case& c, const Signal& signal, int block, const std::strin
             case Buffers::crossed: outputs[0] = inputs[1], outputs[1] = inputs[0]; break;
             case Buffers::shifted: outputs[0] = inputs[0] + 1, outputs[1] = inputs[1] + 1; break;
         }
-        plugin->timeInfo = transportAt(at);
+        plugin->timeInfo = kTransport.at(at);
         plugin->processReplacing(inputs, outputs, n);
         for (int ch = 0; ch < 2; ++ch) {
             hash.floats(out[ch].data(), n);

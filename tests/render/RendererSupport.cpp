@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "SteadyTransport.h"
+
 extern char** environ;
 
 namespace render_test {
@@ -129,18 +131,7 @@ std::vector<std::string> listFolder(const std::string& path) {
 }
 
 VstTimeInfo expectedTimeInfo(double tempo, int64_t startBar, double rate, int64_t frame) {
-    VstTimeInfo t{};
-    const double barPpq = 4.0 * static_cast<double>(startBar - 1);
-    t.ppqPos = barPpq + static_cast<double>(frame) * tempo / (60.0 * rate);
-    t.samplePos = barPpq * 60.0 * rate / tempo + static_cast<double>(frame);
-    t.sampleRate = rate;
-    t.tempo = tempo;
-    t.barStartPos = 4.0 * std::floor(t.ppqPos / 4.0);
-    t.timeSigNumerator = 4;
-    t.timeSigDenominator = 4;
-    t.flags = kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstBarsValid |
-              kVstTimeSigValid | (frame == 0 ? kVstTransportChanged : 0);
-    return t;
+    return vsthost::SteadyTransport{rate, tempo, startBar, true}.at(frame);
 }
 
 }  // namespace render_test

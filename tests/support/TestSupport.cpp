@@ -77,13 +77,5 @@ VstTimeInfo hostTime = [] {
     t.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
     return t;
 }();
-bool hostTimeAvailable = true;
-
-intptr_t VSTCALLBACK fakeHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    if (opcode == audioMasterVersion) return 2400;
-    if (opcode == audioMasterGetTime)
-        return hostTimeAvailable ? reinterpret_cast<intptr_t>(&hostTime) : 0;
-    return 0;
-}
 
 }  // namespace testing_support

@@ -1,5 +1,5 @@
-// Shared by the tests: the plug-in binary, a private state folder for its dump file, and a fake
-// host callback for effects created in-process.
+// Shared by the tests: the plug-in binary, a private state folder for its dump file, and the
+// time information the tests' hosts hand out.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "InProcessHost.h"
 #include "VstHost.h"
 
 namespace testing_support {
@@ -46,11 +47,8 @@ protected:
     std::unique_ptr<vsthost::Plugin> plugin;
 };
 
-// For effects constructed in-process: answers the version request, hands out hostTime for the
-// time request (null while hostTimeAvailable is false) and ignores the rest.
+// A transport standing at the song's start, not playing, at 120 quarter notes a minute and
+// 44100 Hz. Effects constructed in-process are given vsthost::InProcessHost::callback.
 extern VstTimeInfo hostTime;
-extern bool hostTimeAvailable;
-intptr_t VSTCALLBACK fakeHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                              void* ptr, float opt);
 
 }  // namespace testing_support

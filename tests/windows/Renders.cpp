@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "SteadyTransport.h"
 #include "VstHost.h"
 
 namespace winrender {
@@ -43,19 +44,7 @@ std::vector<float> makeInput(uint32_t seed, int squarePeriod) {
     return samples;
 }
 
-VstTimeInfo transportAt(double samplePos) {
-    VstTimeInfo t{};
-    t.samplePos = samplePos;
-    t.sampleRate = kSampleRate;
-    t.tempo = kTempo;
-    t.ppqPos = samplePos / kSampleRate * (kTempo / 60.0);
-    t.barStartPos = 4.0 * std::floor(t.ppqPos / 4.0);
-    t.timeSigNumerator = 4;
-    t.timeSigDenominator = 4;
-    t.flags =
-        kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
-    return t;
-}
+const vsthost::SteadyTransport kTransport{kSampleRate, kTempo};
 
 }  // namespace
 
@@ -69,7 +58,7 @@ bool renderProgram(const std::string& pluginPath, int program, const std::string
                    std::string* error) {
     std::unique_ptr<vsthost::Plugin> plugin = vsthost::Plugin::load(pluginPath, error);
     if (!plugin) return false;
-    plugin->timeInfo = transportAt(0.0);
+    plugin->timeInfo = kTransport.at(0);
     plugin->open();
     plugin->setSampleRate(static_cast<float>(kSampleRate));
     plugin->setBlockSize(kLargestBlock);
@@ -82,7 +71,7 @@ bool renderProgram(const std::string& pluginPath, int program, const std::string
     int block = 0;
     for (int at = 0; at < kFrames; block = (block + 1) % std::size(kBlocks)) {
         const int n = std::min(kBlocks[block], kFrames - at);
-        plugin->timeInfo = transportAt(at);
+        plugin->timeInfo = kTransport.at(at);
         float* in[2] = {&inL[at], &inR[at]};
         float* out[2] = {&outL[at], &outR[at]};
         plugin->processReplacing(in, out, n);

@@ -14,15 +14,12 @@
 
 #include "AEffGUIEditor.h"
 #include "CFrame.h"
+#include "InProcessHost.h"
 #include "MyVstMain.h"
 #include "ParameterTable.h"
 #include "audioeffect.h"
 
 namespace {
-
-intptr_t VSTCALLBACK host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
 
 int usage(const char* message) {
     std::fprintf(stderr, "brakvane-panel: %s\n", message);
@@ -110,8 +107,9 @@ int main(int argc, char** argv) {
     if (out.empty()) return usage("no output file");
 
     // The effect in this process, as a host creates it, so that its editor's offscreen image can
-    // be read.
-    AEffect* plugin = main_plugin(host);
+    // be read. Never attached, the host answers only the version: the panel is drawn, not played
+    // or edited.
+    AEffect* plugin = main_plugin(vsthost::InProcessHost::callback);
     if (!plugin) return usage("cannot create the effect");
     auto* effect = static_cast<AudioEffect*>(plugin->object);
     effect->setProgram(static_cast<int32_t>(program));

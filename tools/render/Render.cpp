@@ -14,13 +14,11 @@
 #include "Plot.h"
 #include "PluginHost.h"
 #include "Progress.h"
+#include "SteadyTransport.h"
 
 namespace render {
 
 namespace {
-
-constexpr int32_t kFlagsOfEveryBlock =
-    kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
 
 std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -34,21 +32,6 @@ struct Channels {
     std::vector<std::vector<float>> data;
     std::vector<float*> pointers;
 };
-
-// The time information of a 4/4 host for the block that starts frame frames after playing began.
-void timeInfoAt(const Transport& transport, double rate, int64_t frame, VstTimeInfo* info) {
-    const double startPpq = 4.0 * static_cast<double>(transport.startBar - 1);
-    const double ppq = startPpq + static_cast<double>(frame) * transport.tempo / (60.0 * rate);
-    *info = VstTimeInfo{};
-    info->samplePos = startPpq * 60.0 * rate / transport.tempo + static_cast<double>(frame);
-    info->sampleRate = rate;
-    info->ppqPos = ppq;
-    info->tempo = transport.tempo;
-    info->barStartPos = 4.0 * std::floor(ppq / 4.0);
-    info->timeSigNumerator = 4;
-    info->timeSigDenominator = 4;
-    info->flags = kFlagsOfEveryBlock | (frame == 0 ? kVstTransportChanged : 0);
-}
 
 }  // namespace
 
@@ -67,6 +50,8 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     const int ins = plugin->numInputs(), outs = plugin->numOutputs();
     if (outs < 1) throw Failure(kExitPluginEffect, pluginPath + ": the effect has no outputs");
     const bool replacing = (plugin->flags() & effFlagsCanReplacing) != 0;
+    const vsthost::SteadyTransport transport{rate, job.transport.tempo, job.transport.startBar,
+                                             true};
 
     // Mono into a stereo plug-in is heard in stereo; otherwise the file keeps its channels.
     const int channels = fileChannels == 1 && outs >= 2 ? 2 : fileChannels;
@@ -115,7 +100,7 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
             for (int64_t i = 0; i < n; ++i)
                 dst[i] = from >= 0 ? source[i * fileChannels + from] : 0.0f;
         }
-        timeInfoAt(job.transport, rate, frame, &plugin->timeInfo);
+        plugin->timeInfo = transport.at(frame);
         const int32_t frames = static_cast<int32_t>(n);
         if (replacing) {
             plugin->processReplacing(inputs.pointers.data(), outputs.pointers.data(), frames);
