@@ -4,39 +4,9 @@
 
 #include <cstdint>
 
+#include "ParameterIndex.h"
 #include "Relaxed.h"
 #include "audioeffectx.h"
-
-enum {
-    kFreq,
-    kQ,
-    kSens,
-    kFreqAlt,
-    kBitCrush,
-    kModSource,
-    kFilterType,
-    kSync,
-    kLfoRateMultiple,
-    kBeat,
-    kReverseEnv,
-    kAttack,
-    kRelease,
-    kVolume,
-    kMidiActivity,
-    kMidiNoteRange,
-    kLfoEffect,
-    kLfoRate,
-    kEnvelopeOut,
-    kEnvEffect,
-    kSpare,
-    kVuLeft,
-    kVuRight,
-    kScrambleDry,
-    kScrambleWet,
-    kMix,
-    kOutputVolume,
-    kNumParams
-};
 
 constexpr int32_t kNumPrograms = 16;
 
