@@ -232,7 +232,7 @@ HWND editorWindow(Checks& c, HWND host, HMODULE module) {
     ClientToScreen(host, &hostOrigin);
     c.check(client.right == kWidth && client.bottom == kHeight && origin.x == hostOrigin.x &&
                 origin.y == hostOrigin.y,
-            "it is 422 x 318 at the host window's top left corner",
+            "it is the panel's size at the host window's top left corner",
             std::to_string(client.right) + " x " + std::to_string(client.bottom));
     c.check(reinterpret_cast<HMODULE>(GetClassLongPtrA(child, GCLP_HMODULE)) == module,
             "its window class is the DLL's own");

@@ -21,7 +21,7 @@ constexpr Colour kBoxOutline = rgb(92, 52, 18);
 constexpr double kBorder = 3;
 constexpr int kWidth = layout::kPanelImage.width, kHeight = layout::kPanelImage.height();
 
-// Where the knob strip puts the knob's centre inside its 49 x 48 frame.
+// Where the knob strip puts the knob's centre inside its frame.
 constexpr double kKnobCentreX = 24.5, kKnobCentreY = 23.0;
 // Centres of the switch cap's three positions, from the top of the switch.
 constexpr double kSwitchPositions[] = {11.5, 38.5, 65.5};
