@@ -44,16 +44,18 @@ constexpr MyVstGUI::MemberRow MyVstGUI::kMembers[layout::kControlCount] = {
     {kReverseEnv, &MyVstGUI::reverseEnvButton},
 };
 
-constexpr const MyVstGUI::MemberRow* MyVstGUI::memberOf(long tag) {
-    for (const MemberRow& m : kMembers)
-        if (m.tag == tag) return &m;
-    return nullptr;
+// By index rather than by pointer: a sanitizer build cannot compare addresses at compile time.
+constexpr int MyVstGUI::memberRowOf(long tag) {
+    for (int i = 0; i < layout::kControlCount; ++i)
+        if (kMembers[i].tag == tag) return i;
+    return -1;
 }
 
 constexpr bool MyVstGUI::everyControlHasAMemberOfItsKind() {
     for (const layout::Control& row : layout::kControls) {
-        if (!memberOf(row.tag)) return false;
-        const ControlMember& m = memberOf(row.tag)->member;
+        const int i = memberRowOf(row.tag);
+        if (i < 0) return false;
+        const ControlMember& m = kMembers[i].member;
         const layout::Kind kind =
             std::holds_alternative<CAnimKnob * MyVstGUI::*>(m)         ? layout::Kind::Knob
             : std::holds_alternative<CVerticalSwitch * MyVstGUI::*>(m) ? layout::Kind::Switch
@@ -76,7 +78,7 @@ MyVstGUI::~MyVstGUI() { backgroundBitmap->forget(); }
 
 CControl* MyVstGUI::controlOf(const layout::Control& row) const {
     return std::visit([this](auto member) -> CControl* { return this->*member; },
-                      memberOf(row.tag)->member);
+                      kMembers[memberRowOf(row.tag)].member);
 }
 
 CControl* MyVstGUI::create(CAnimKnob* MyVstGUI::*member, const layout::Control& row) {
@@ -118,7 +120,7 @@ bool MyVstGUI::open(void* ptr) {
 
     for (const layout::Control& row : layout::kControls) {
         CControl* control = std::visit([this, &row](auto member) { return create(member, row); },
-                                       memberOf(row.tag)->member);
+                                       kMembers[memberRowOf(row.tag)].member);
         control->setValue(effect->getParameter(static_cast<int32_t>(row.tag)));
         control->setTransparency(false);
         frame->addView(control);

@@ -41,7 +41,7 @@ private:
         ControlMember member;
     };
     static const MemberRow kMembers[layout::kControlCount];
-    static constexpr const MemberRow* memberOf(long tag);  // null for a parameter without one
+    static constexpr int memberRowOf(long tag);  // -1 for a parameter without a member
     static constexpr bool everyControlHasAMemberOfItsKind();
 
     CControl* controlOf(const layout::Control& row) const;
