@@ -5,16 +5,11 @@
 #include "CFrame.h"
 #include "COnOffButton.h"
 #include "CVerticalSwitch.h"
-#include "MyVst.h"
+#include "ParameterTable.h"
 #include "SaturatingCast.h"
 
 namespace {
 
-enum ImageId : long { kBackgroundId = 128, kKnobId = 129, kSwitchId = 130, kButtonId = 131 };
-
-constexpr long kKnobFrames = 63;
-constexpr long kKnobFrameHeight = 48;
-constexpr long kSwitchFrames = 3;
 constexpr long kSwitchPositions = 3;
 
 // The Beat knob shows the division in effect: one of the seven steps 0, 1/6 ... 1.
@@ -23,31 +18,56 @@ float beatStep(float p) {
     return static_cast<float>(k / 6.0);
 }
 
+CRect rectOf(const layout::Control& row) {
+    return CRect(row.rect.left, row.rect.top, row.rect.right, row.rect.bottom);
+}
+
 }  // namespace
 
-// A button's extent comes from its image (the upper of two halves); the table's is the same.
-const MyVstGUI::ControlRow MyVstGUI::kControls[kControlCount] = {
-    {kFreq, {35, 54, 84, 102}, &MyVstGUI::freqKnob},
-    {kQ, {100, 54, 149, 102}, &MyVstGUI::qKnob},
-    {kSync, {300, 140, 320, 160}, &MyVstGUI::syncButton},
-    {kFilterType, {170, 47, 195, 124}, &MyVstGUI::filterTypeSwitch},
-    {kModSource, {45, 144, 70, 221}, &MyVstGUI::modSourceSwitch},
-    {kLfoRateMultiple, {263, 144, 288, 221}, &MyVstGUI::lfoRateMultipleSwitch},
-    {kLfoRate, {315, 155, 364, 203}, &MyVstGUI::lfoRateKnob},
-    {kLfoEffect, {205, 155, 254, 203}, &MyVstGUI::lfoEffectKnob},
-    {kEnvEffect, {130, 155, 179, 203}, &MyVstGUI::envEffectKnob},
-    {kSens, {250, 54, 299, 102}, &MyVstGUI::sensKnob},
-    {kBitCrush, {350, 54, 399, 102}, &MyVstGUI::bitCrushKnob},
-    {kBeat, {50, 245, 99, 293}, &MyVstGUI::beatKnob},
-    {kReverseEnv, {125, 140, 145, 160}, &MyVstGUI::reverseEnvButton},
-    {kScrambleDry, {192, 270, 212, 290}, &MyVstGUI::scrambleDryButton},
-    {kScrambleWet, {192, 247, 212, 267}, &MyVstGUI::scrambleWetButton},
-    {kMix, {257, 245, 306, 293}, &MyVstGUI::mixKnob},
-    {kOutputVolume, {323, 245, 372, 293}, &MyVstGUI::outputVolumeKnob},
+constexpr MyVstGUI::MemberRow MyVstGUI::kMembers[layout::kControlCount] = {
+    {kFreq, &MyVstGUI::freqKnob},
+    {kQ, &MyVstGUI::qKnob},
+    {kLfoEffect, &MyVstGUI::lfoEffectKnob},
+    {kLfoRate, &MyVstGUI::lfoRateKnob},
+    {kEnvEffect, &MyVstGUI::envEffectKnob},
+    {kSens, &MyVstGUI::sensKnob},
+    {kBitCrush, &MyVstGUI::bitCrushKnob},
+    {kModSource, &MyVstGUI::modSourceSwitch},
+    {kFilterType, &MyVstGUI::filterTypeSwitch},
+    {kSync, &MyVstGUI::syncButton},
+    {kLfoRateMultiple, &MyVstGUI::lfoRateMultipleSwitch},
+    {kScrambleWet, &MyVstGUI::scrambleWetButton},
+    {kScrambleDry, &MyVstGUI::scrambleDryButton},
+    {kMix, &MyVstGUI::mixKnob},
+    {kOutputVolume, &MyVstGUI::outputVolumeKnob},
+    {kBeat, &MyVstGUI::beatKnob},
+    {kReverseEnv, &MyVstGUI::reverseEnvButton},
 };
 
+// By index rather than by pointer: a sanitizer build cannot compare addresses at compile time.
+constexpr int MyVstGUI::memberRowOf(long tag) {
+    for (int i = 0; i < layout::kControlCount; ++i)
+        if (kMembers[i].tag == tag) return i;
+    return -1;
+}
+
+constexpr bool MyVstGUI::everyControlHasAMemberOfItsKind() {
+    for (const layout::Control& row : layout::kControls) {
+        const int i = memberRowOf(row.tag);
+        if (i < 0) return false;
+        const ControlMember& m = kMembers[i].member;
+        const layout::Kind kind =
+            std::holds_alternative<CAnimKnob * MyVstGUI::*>(m)         ? layout::Kind::Knob
+            : std::holds_alternative<CVerticalSwitch * MyVstGUI::*>(m) ? layout::Kind::Switch
+                                                                       : layout::Kind::Button;
+        if (kind != row.kind) return false;
+    }
+    return true;
+}
+
 MyVstGUI::MyVstGUI(AudioEffect* effect) : AEffGUIEditor(effect) {
-    backgroundBitmap = new CBitmap(kBackgroundId);
+    static_assert(everyControlHasAMemberOfItsKind(), "one member of the row's kind per control");
+    backgroundBitmap = new CBitmap(layout::kPanelImage.id);
     rect.top = 0;
     rect.left = 0;
     rect.bottom = static_cast<int16_t>(backgroundBitmap->getHeight());
@@ -56,30 +76,27 @@ MyVstGUI::MyVstGUI(AudioEffect* effect) : AEffGUIEditor(effect) {
 
 MyVstGUI::~MyVstGUI() { backgroundBitmap->forget(); }
 
-int MyVstGUI::rowOf(long index) {
-    for (int row = 0; row < kControlCount; ++row)
-        if (kControls[row].tag == index) return row;
-    return -1;
+CControl* MyVstGUI::controlOf(const layout::Control& row) const {
+    return std::visit([this](auto member) -> CControl* { return this->*member; },
+                      kMembers[memberRowOf(row.tag)].member);
 }
 
-CControl* MyVstGUI::controlOf(const ControlRow& row) const {
-    return std::visit([this](auto member) -> CControl* { return this->*member; }, row.member);
+CControl* MyVstGUI::create(CAnimKnob* MyVstGUI::*member, const layout::Control& row) {
+    return this->*member = new CAnimKnob(rectOf(row), this, row.tag, layout::kKnobImage.frames,
+                                         layout::kKnobImage.frameHeight, knobBitmap, CPoint(0, 0));
 }
 
-CControl* MyVstGUI::create(CAnimKnob* MyVstGUI::*member, const ControlRow& row) {
-    return this->*member = new CAnimKnob(row.rect, this, row.tag, kKnobFrames, kKnobFrameHeight,
-                                         knobBitmap, CPoint(0, 0));
+CControl* MyVstGUI::create(CVerticalSwitch* MyVstGUI::*member, const layout::Control& row) {
+    const long frames = layout::kSwitchImage.frames;
+    return this->*member = new CVerticalSwitch(rectOf(row), this, row.tag, frames,
+                                               switchBitmap->getHeight() / frames, kSwitchPositions,
+                                               switchBitmap, CPoint(0, 0));
 }
 
-CControl* MyVstGUI::create(CVerticalSwitch* MyVstGUI::*member, const ControlRow& row) {
-    return this->*member = new CVerticalSwitch(row.rect, this, row.tag, kSwitchFrames,
-                                               switchBitmap->getHeight() / kSwitchFrames,
-                                               kSwitchPositions, switchBitmap, CPoint(0, 0));
-}
-
-CControl* MyVstGUI::create(COnOffButton* MyVstGUI::*member, const ControlRow& row) {
+// A button's extent comes from its image (the upper of its two frames); the table's is the same.
+CControl* MyVstGUI::create(COnOffButton* MyVstGUI::*member, const layout::Control& row) {
     const CRect size(row.rect.left, row.rect.top, row.rect.left + buttonBitmap->getWidth(),
-                     row.rect.top + buttonBitmap->getHeight() / 2);
+                     row.rect.top + buttonBitmap->getHeight() / layout::kButtonImage.frames);
     return this->*member = new COnOffButton(size, this, row.tag, buttonBitmap, kPreListenerUpdate);
 }
 
@@ -87,9 +104,9 @@ bool MyVstGUI::open(void* ptr) {
     if (frame) close();  // opened again without a close: start afresh, leave no window behind
     AEffGUIEditor::open(ptr);
 
-    knobBitmap = new CBitmap(kKnobId);
-    switchBitmap = new CBitmap(kSwitchId);
-    buttonBitmap = new CBitmap(kButtonId);
+    knobBitmap = new CBitmap(layout::kKnobImage.id);
+    switchBitmap = new CBitmap(layout::kSwitchImage.id);
+    buttonBitmap = new CBitmap(layout::kButtonImage.id);
 
     frame = new CFrame(CRect(0, 0, backgroundBitmap->getWidth(), backgroundBitmap->getHeight()),
                        ptr, this);
@@ -101,9 +118,9 @@ bool MyVstGUI::open(void* ptr) {
     isOpen.store(true, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_seq_cst);
 
-    for (const ControlRow& row : kControls) {
-        CControl* control =
-            std::visit([this, &row](auto member) { return create(member, row); }, row.member);
+    for (const layout::Control& row : layout::kControls) {
+        CControl* control = std::visit([this, &row](auto member) { return create(member, row); },
+                                       kMembers[memberRowOf(row.tag)].member);
         control->setValue(effect->getParameter(static_cast<int32_t>(row.tag)));
         control->setTransparency(false);
         frame->addView(control);
@@ -129,11 +146,11 @@ void MyVstGUI::setParameter(long index, float value) {
     // The effect stored the parameter before calling here; see open.
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (!isOpen.load(std::memory_order_relaxed)) return;
-    const int row = rowOf(index);
+    const int row = layout::rowOf(index);
     if (row >= 0) {
         // Only parameters with a control are read: a read of the MIDI activity would lower it.
         float shown = effect->getParameter(static_cast<int32_t>(index));
-        if (index == kBeat) shown = beatStep(shown);
+        if (kParameters[index].editor == EditorShows::beatStep) shown = beatStep(shown);
         pending[row].value.store(shown, std::memory_order_relaxed);
         pending[row].changed.store(true, std::memory_order_release);
     }
@@ -141,9 +158,10 @@ void MyVstGUI::setParameter(long index, float value) {
 }
 
 void MyVstGUI::takeParameterChanges() {
-    for (int row = 0; row < kControlCount; ++row)
+    for (int row = 0; row < layout::kControlCount; ++row)
         if (pending[row].changed.exchange(false, std::memory_order_acquire))
-            controlOf(kControls[row])->setValue(pending[row].value.load(std::memory_order_relaxed));
+            controlOf(layout::kControls[row])
+                ->setValue(pending[row].value.load(std::memory_order_relaxed));
 }
 
 long MyVstGUI::controlModifierClicked(CDrawContext*, CControl*, long) { return 0; }

@@ -7,7 +7,7 @@
 
 #include "AEffGUIEditor.h"
 #include "CControl.h"
-#include "CRect.h"
+#include "MyVstLayout.h"
 
 class CAnimKnob;
 class CBitmap;
@@ -32,23 +32,22 @@ protected:
     void takeParameterChanges() override;
 
 private:
-    // One row per control, in the order they are added (and drawn): the tag is the parameter's
-    // index, the member says the kind.
+    // The member that keeps each parameter's control. Kind and place come from layout::kControls;
+    // each member's type is checked against its row's kind when this compiles.
     using ControlMember = std::variant<CAnimKnob * MyVstGUI::*, CVerticalSwitch * MyVstGUI::*,
                                        COnOffButton * MyVstGUI::*>;
-    struct ControlRow {
+    struct MemberRow {
         long tag;
-        CRect rect;
         ControlMember member;
     };
-    static constexpr int kControlCount = 17;
-    static const ControlRow kControls[kControlCount];
+    static const MemberRow kMembers[layout::kControlCount];
+    static constexpr int memberRowOf(long tag);  // -1 for a parameter without a member
+    static constexpr bool everyControlHasAMemberOfItsKind();
 
-    static int rowOf(long index);  // -1 for a parameter without a control
-    CControl* controlOf(const ControlRow& row) const;
-    CControl* create(CAnimKnob* MyVstGUI::*member, const ControlRow& row);
-    CControl* create(CVerticalSwitch* MyVstGUI::*member, const ControlRow& row);
-    CControl* create(COnOffButton* MyVstGUI::*member, const ControlRow& row);
+    CControl* controlOf(const layout::Control& row) const;
+    CControl* create(CAnimKnob* MyVstGUI::*member, const layout::Control& row);
+    CControl* create(CVerticalSwitch* MyVstGUI::*member, const layout::Control& row);
+    CControl* create(COnOffButton* MyVstGUI::*member, const layout::Control& row);
 
     // The controls are the frame's; these are valid only while the frame exists.
     CAnimKnob* freqKnob = nullptr;
@@ -79,6 +78,6 @@ private:
         std::atomic<float> value{0.0f};
         std::atomic<bool> changed{false};
     };
-    Pending pending[kControlCount];
+    Pending pending[layout::kControlCount];  // by row of layout::kControls
     std::atomic<bool> isOpen{false};
 };

@@ -65,7 +65,7 @@ public:
 TEST(EditorConcurrencyTest, AChangeThatLandsWhileOpenReadsTheValuesIsNotLost) {
     testing_support::TempDir state;
     setenv("XDG_STATE_HOME", state.path().c_str(), 1);
-    for (const Layout& c : kLayout) {
+    for (const layout::Control& c : layout::kControls) {
         RacingVst effect;
         effect.setParameter(c.tag, 0.25f);
         // Right after open has read the value, another thread changes it and is done.
@@ -82,7 +82,7 @@ TEST(EditorConcurrencyTest, AChangeThatLandsWhileOpenReadsTheValuesIsNotLost) {
         e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
         CFrame* frame = static_cast<AEffGUIEditor*>(effect.getEditor())->getFrame();
         const float expected = c.tag == kBeat ? beatStep(0.75f) : 0.75f;
-        EXPECT_EQ(frame->getView(layoutRow(c.tag))->getValue(), expected) << c.tag;
+        EXPECT_EQ(frame->getView(layout::rowOf(c.tag))->getValue(), expected) << c.tag;
         e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
     }
 }
@@ -99,7 +99,7 @@ TEST(EditorConcurrencyTest, ChangesFromAnotherThreadWhileTheEditorOpensIdlesAndC
         }
         audio.stop();  // its last change may have come at any point of the open above
         fx.idle();
-        for (const Layout& c : kLayout) {
+        for (const layout::Control& c : layout::kControls) {
             const float held = fx.effect().getParameter(c.tag);
             const float shown = fx.control(c.tag)->getValue();
             if (c.tag == kBeat)  // stepped if it changed since the open, as read by open if not
@@ -135,7 +135,7 @@ TEST(EditorConcurrencyTest, ChangesFromAnotherThreadWithTheEditorInARealWindow) 
     // An effect in-process with the same values must look the same.
     Effect fx;
     fx.effect().setParameter(kSync, plugin->getParameter(kSync));  // first: it resets two others
-    for (const Layout& c : kLayout)
+    for (const layout::Control& c : layout::kControls)
         if (c.tag != kSync) fx.effect().setParameter(c.tag, plugin->getParameter(c.tag));
     fx.open();
     fx.idle();

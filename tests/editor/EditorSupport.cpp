@@ -12,39 +12,21 @@
 
 namespace editor_test {
 
-const Layout kLayout[17] = {
-    {kFreq, Kind::Knob, {35, 54, 84, 102}},
-    {kQ, Kind::Knob, {100, 54, 149, 102}},
-    {kSync, Kind::Button, {300, 140, 320, 160}},
-    {kFilterType, Kind::Switch, {170, 47, 195, 124}},
-    {kModSource, Kind::Switch, {45, 144, 70, 221}},
-    {kLfoRateMultiple, Kind::Switch, {263, 144, 288, 221}},
-    {kLfoRate, Kind::Knob, {315, 155, 364, 203}},
-    {kLfoEffect, Kind::Knob, {205, 155, 254, 203}},
-    {kEnvEffect, Kind::Knob, {130, 155, 179, 203}},
-    {kSens, Kind::Knob, {250, 54, 299, 102}},
-    {kBitCrush, Kind::Knob, {350, 54, 399, 102}},
-    {kBeat, Kind::Knob, {50, 245, 99, 293}},
-    {kReverseEnv, Kind::Button, {125, 140, 145, 160}},
-    {kScrambleDry, Kind::Button, {192, 270, 212, 290}},
-    {kScrambleWet, Kind::Button, {192, 247, 212, 267}},
-    {kMix, Kind::Knob, {257, 245, 306, 293}},
-    {kOutputVolume, Kind::Knob, {323, 245, 372, 293}},
-};
-
-int layoutRow(int32_t tag) {
-    for (int row = 0; row < 17; ++row)
-        if (kLayout[row].tag == tag) return row;
-    return -1;
+CRect rectOf(const layout::Control& control) {
+    return CRect(control.rect.left, control.rect.top, control.rect.right, control.rect.bottom);
 }
 
-long frameOf(Kind kind, float value) {
+CRect rectOf(int32_t tag) { return rectOf(layout::kControls[layout::rowOf(tag)]); }
+
+CRect panelRect() { return CRect(0, 0, layout::kPanelImage.width, layout::kPanelImage.height()); }
+
+long frameOf(layout::Kind kind, float value) {
     double f = 0.0;
     long last = 0;
     switch (kind) {
-        case Kind::Knob: f = std::floor(double(value) * 62), last = 62; break;
-        case Kind::Switch: f = std::trunc(double(value) * 2 + 0.5), last = 2; break;
-        case Kind::Button: return value == 0.0f ? 0 : 1;
+        case layout::Kind::Knob: f = std::floor(double(value) * 62), last = 62; break;
+        case layout::Kind::Switch: f = std::trunc(double(value) * 2 + 0.5), last = 2; break;
+        case layout::Kind::Button: return value == 0.0f ? 0 : 1;
     }
     if (!(f > 0)) return 0;
     return f > last ? last : long(f);
@@ -63,10 +45,10 @@ namespace {
 
 // The images as decoded pixels, for one picture.
 struct Images {
-    CBitmap* panel = new CBitmap(128);
-    CBitmap* knob = new CBitmap(129);
-    CBitmap* switches = new CBitmap(130);
-    CBitmap* button = new CBitmap(131);
+    CBitmap* panel = new CBitmap(layout::kPanelImage.id);
+    CBitmap* knob = new CBitmap(layout::kKnobImage.id);
+    CBitmap* switches = new CBitmap(layout::kSwitchImage.id);
+    CBitmap* button = new CBitmap(layout::kButtonImage.id);
     ~Images() {
         for (CBitmap* b : {panel, knob, switches, button}) b->forget();
     }
@@ -83,12 +65,12 @@ Picture reference(const std::vector<long>& frames) {
     for (long i = 0; i < p.width * p.height; ++i)
         p.rgb.insert(p.rgb.end(), panel + i * 4, panel + i * 4 + 3);
 
-    for (int row = 0; row < 17; ++row) {
-        const Layout& c = kLayout[row];
-        const CBitmap* strip = c.kind == Kind::Knob     ? im.knob
-                               : c.kind == Kind::Switch ? im.switches
-                                                        : im.button;
-        const long frameHeight = c.kind == Kind::Knob ? 48 : c.kind == Kind::Switch ? 77 : 20;
+    for (int row = 0; row < layout::kControlCount; ++row) {
+        const layout::Control& c = layout::kControls[row];
+        const CBitmap* strip = c.kind == layout::Kind::Knob     ? im.knob
+                               : c.kind == layout::Kind::Switch ? im.switches
+                                                                : im.button;
+        const long frameHeight = layout::imageOf(c.kind).frameHeight;
         for (long y = c.rect.top; y < c.rect.bottom; ++y) {
             for (long x = c.rect.left; x < c.rect.right; ++x) {
                 const long sy = frames.at(row) * frameHeight + (y - c.rect.top);
@@ -179,7 +161,8 @@ void Effect::clearMessages() { host_.log.clear(); }
 
 std::vector<long> Effect::shownFrames() {
     std::vector<long> frames;
-    for (const Layout& c : kLayout) frames.push_back(frameOf(c.kind, control(c.tag)->getValue()));
+    for (const layout::Control& c : layout::kControls)
+        frames.push_back(frameOf(c.kind, control(c.tag)->getValue()));
     return frames;
 }
 

@@ -12,6 +12,7 @@
 #include "CRect.h"
 #include "InProcessHost.h"
 #include "MyVst.h"
+#include "MyVstLayout.h"
 #include "TestSupport.h"
 #include "VstHost.h"
 
@@ -22,21 +23,16 @@ class CFrame;
 
 namespace editor_test {
 
-enum class Kind { Knob, Switch, Button };
-
-// The panel's controls as the editor must add them: order, tag, kind and rectangle.
-struct Layout {
-    int32_t tag;
-    Kind kind;
-    CRect rect;
-};
-extern const Layout kLayout[17];
-int layoutRow(int32_t tag);  // -1 if no control has the tag
+// A control's rectangle in the layout, as the kit measures it.
+CRect rectOf(const layout::Control& control);
+CRect rectOf(int32_t tag);  // the control showing this parameter, which must have one
+// The editor's window: the panel picture's size, at the origin.
+CRect panelRect();
 
 // The frame of its image that a control of this kind shows for value.
-long frameOf(Kind kind, float value);
+long frameOf(layout::Kind kind, float value);
 
-// An RGB picture of the panel, 422 x 318.
+// An RGB picture of the panel.
 struct Picture {
     long width = 0, height = 0;
     std::vector<unsigned char> rgb;
@@ -44,8 +40,8 @@ struct Picture {
     const unsigned char* at(long x, long y) const { return &rgb[(y * width + x) * 3]; }
 };
 Picture pictureOf(const CDrawContext& image);
-// The panel with each control (rows of kLayout) showing the given frame, composited in the
-// layout's order.
+// The panel with each control (rows of layout::kControls) showing the given frame, composited in
+// the layout's order.
 Picture reference(const std::vector<long>& frames);
 // The first pixel where the two differ inside area (the whole picture if empty), as text; empty
 // when they are equal there.

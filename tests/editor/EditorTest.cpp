@@ -47,38 +47,40 @@ TEST(EditorRectTest, TheHostSeesThePanelSizeBeforeTheFirstOpen) {
     ASSERT_TRUE(plugin->editorRect(&rect));
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(rect.left, 0);
-    EXPECT_EQ(rect.bottom, 318);
-    EXPECT_EQ(rect.right, 422);
+    EXPECT_EQ(rect.bottom, panelRect().bottom);
+    EXPECT_EQ(rect.right, panelRect().right);
 }
 
 TEST_F(EditorTest, OpenAddsTheSeventeenControlsInTheirOrderPlacesAndKinds) {
     CFrame* frame = fx.frame();
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(frame->hasWindow());  // no parent: offscreen only
-    EXPECT_EQ(frame->getViewSize(), CRect(0, 0, 422, 318));
-    EXPECT_EQ(frame->getOffscreen().getWidth(), 422);
-    EXPECT_EQ(frame->getOffscreen().getHeight(), 318);
+    EXPECT_EQ(frame->getViewSize(), panelRect());
+    EXPECT_EQ(frame->getOffscreen().getWidth(), panelRect().width());
+    EXPECT_EQ(frame->getOffscreen().getHeight(), panelRect().height());
     ASSERT_EQ(frame->getNbViews(), 17);
-    for (int row = 0; row < 17; ++row) {
+    for (int row = 0; row < layout::kControlCount; ++row) {
         CControl* c = frame->getView(row);
-        const Layout& expected = kLayout[row];
+        const layout::Control& expected = layout::kControls[row];
         EXPECT_EQ(c->getTag(), expected.tag) << row;
-        EXPECT_EQ(c->getViewSize(), expected.rect) << row;
+        EXPECT_EQ(c->getViewSize(), rectOf(expected)) << row;
         EXPECT_FALSE(c->getTransparency()) << row;
         EXPECT_EQ(c->getListener(),
                   static_cast<CControlListener*>(static_cast<MyVstGUI*>(&fx.editor())))
             << row;
         EXPECT_EQ(c->getValue(), fx.effect().getParameter(expected.tag)) << row;
         switch (expected.kind) {
-            case Kind::Knob:
+            case layout::Kind::Knob:
                 EXPECT_NE(dynamic_cast<CAnimKnob*>(c), nullptr) << row;
                 EXPECT_EQ(c->getDefaultValue(), 0.5f);
                 break;
-            case Kind::Switch:
+            case layout::Kind::Switch:
                 EXPECT_NE(dynamic_cast<CVerticalSwitch*>(c), nullptr) << row;
                 EXPECT_EQ(c->getDefaultValue(), 0.0f);
                 break;
-            case Kind::Button: EXPECT_NE(dynamic_cast<COnOffButton*>(c), nullptr) << row; break;
+            case layout::Kind::Button:
+                EXPECT_NE(dynamic_cast<COnOffButton*>(c), nullptr) << row;
+                break;
         }
     }
     EXPECT_EQ(AEffGUIEditor::getKnobMode(), kLinearMode);
@@ -86,7 +88,7 @@ TEST_F(EditorTest, OpenAddsTheSeventeenControlsInTheirOrderPlacesAndKinds) {
 
 TEST_F(EditorTest, TheFirstIdleDrawsThePanelWithEveryControlOverIt) {
     std::vector<long> frames;
-    for (const Layout& c : kLayout)
+    for (const layout::Control& c : layout::kControls)
         frames.push_back(frameOf(c.kind, fx.effect().getParameter(c.tag)));
     expectPanelShows(frames, "program 0");
 }
@@ -126,8 +128,8 @@ TEST_F(EditorTest, EachKindShowsTheFrameForItsValue) {
     for (const auto& c : cases) {
         set(c.index, c.value);
         std::vector<long> frames = fx.shownFrames();
-        EXPECT_EQ(frames[layoutRow(c.index)], c.frame) << c.index << " at " << c.value;
-        frames[layoutRow(c.index)] = c.frame;
+        EXPECT_EQ(frames[layout::rowOf(c.index)], c.frame) << c.index << " at " << c.value;
+        frames[layout::rowOf(c.index)] = c.frame;
         expectPanelShows(frames,
                          "index " + std::to_string(c.index) + " at " + std::to_string(c.value));
     }
@@ -146,7 +148,7 @@ TEST_F(EditorTest, TheBeatKnobShowsTheStepInEffectButOpenShowsTheStoredValue) {
     for (const auto& c : cases) {
         set(kBeat, c.value);
         EXPECT_EQ(fx.control(kBeat)->getValue(), c.shown) << c.value;
-        EXPECT_EQ(fx.shownFrames()[layoutRow(kBeat)], c.frame) << c.value;
+        EXPECT_EQ(fx.shownFrames()[layout::rowOf(kBeat)], c.frame) << c.value;
         EXPECT_EQ(fx.effect().getParameter(kBeat), c.value);  // the effect keeps its value
         expectPanelShows(fx.shownFrames(), "beat " + std::to_string(c.value));
     }
@@ -156,18 +158,18 @@ TEST_F(EditorTest, TheBeatKnobShowsTheStepInEffectButOpenShowsTheStoredValue) {
     fx.open();
     fx.idle();
     EXPECT_EQ(fx.control(kBeat)->getValue(), 0.55f);
-    EXPECT_EQ(fx.shownFrames()[layoutRow(kBeat)], 34);  // floor(0.55 x 62), not stepped
+    EXPECT_EQ(fx.shownFrames()[layout::rowOf(kBeat)], 34);  // floor(0.55 x 62), not stepped
     expectPanelShows(fx.shownFrames(), "beat after open");
 }
 
 TEST_F(EditorTest, ValuesSetWhileClosedShowAtTheNextOpenOnFreshControls) {
     fx.close();
     EXPECT_EQ(fx.frame(), nullptr);
-    for (const Layout& c : kLayout) fx.effect().setParameter(c.tag, 0.75f);
+    for (const layout::Control& c : layout::kControls) fx.effect().setParameter(c.tag, 0.75f);
     fx.effect().setParameter(kSync, 1.0f);  // also sets the rate multiple and the LFO rate
     fx.open();
     EXPECT_NE(fx.frame(), nullptr);
-    for (const Layout& c : kLayout)
+    for (const layout::Control& c : layout::kControls)
         EXPECT_EQ(fx.control(c.tag)->getValue(), fx.effect().getParameter(c.tag)) << c.tag;
     EXPECT_EQ(fx.control(kLfoRate)->getValue(), 0.125f);
     EXPECT_EQ(fx.control(kLfoRateMultiple)->getValue(), 0.0f);
@@ -178,12 +180,13 @@ TEST_F(EditorTest, ValuesSetWhileClosedShowAtTheNextOpenOnFreshControls) {
 
 TEST_F(EditorTest, ManyChangesBetweenTwoIdlesRedrawEachChangedControlOnce) {
     std::vector<int> counts;
-    for (const Layout& c : kLayout) counts.push_back(fx.control(c.tag)->getDrawCount());
+    for (const layout::Control& c : layout::kControls)
+        counts.push_back(fx.control(c.tag)->getDrawCount());
     for (int i = 0; i <= 100; ++i) fx.effect().setParameter(kFreq, i / 200.0f);
     for (int i = 0; i <= 100; ++i) fx.effect().setParameter(kMix, 1.0f - i / 100.0f);
     fx.idle();
-    for (int row = 0; row < 17; ++row) {
-        const int32_t tag = kLayout[row].tag;
+    for (int row = 0; row < layout::kControlCount; ++row) {
+        const int32_t tag = layout::kControls[row].tag;
         const int expected = tag == kFreq || tag == kMix ? 1 : 0;
         EXPECT_EQ(fx.control(tag)->getDrawCount() - counts[row], expected) << tag;
     }
@@ -203,7 +206,8 @@ TEST_F(EditorTest, ManyChangesBetweenTwoIdlesRedrawEachChangedControlOnce) {
 TEST_F(EditorTest, ParametersWithoutAControlChangeNothingAndAreNotRead) {
     const Picture before = fx.picture();
     std::vector<int> counts;
-    for (const Layout& c : kLayout) counts.push_back(fx.control(c.tag)->getDrawCount());
+    for (const layout::Control& c : layout::kControls)
+        counts.push_back(fx.control(c.tag)->getDrawCount());
     fx.effect().fMidiActivity = 1.0f;  // every read of index 14 would lower it
     for (int32_t index : {3, 11, 12, 13, 14, 15, 18, 20, 21, 22, -1, 27, 1000}) {
         fx.effect().setParameter(index, 0.9f);
@@ -211,8 +215,9 @@ TEST_F(EditorTest, ParametersWithoutAControlChangeNothingAndAreNotRead) {
     }
     fx.idle();
     EXPECT_EQ(float(fx.effect().fMidiActivity), 1.0f);
-    for (int row = 0; row < 17; ++row)
-        EXPECT_EQ(fx.control(kLayout[row].tag)->getDrawCount(), counts[row]) << kLayout[row].tag;
+    for (int row = 0; row < layout::kControlCount; ++row)
+        EXPECT_EQ(fx.control(layout::kControls[row].tag)->getDrawCount(), counts[row])
+            << layout::kControls[row].tag;
     // kFreqAlt sets the same member as kFreq, but reaches the editor as index 3: no control.
     EXPECT_EQ(difference(fx.picture(), before), "");
 }
@@ -233,7 +238,7 @@ TEST_F(EditorTest, AProgramChangeMovesEveryControl) {
     for (int32_t program = 1; program < kNumPrograms; ++program) {
         fx.effect().setProgram(program);
         fx.idle();
-        for (const Layout& c : kLayout) {
+        for (const layout::Control& c : layout::kControls) {
             float expected = fx.effect().getParameter(c.tag);
             if (c.tag == kBeat) expected = float(std::trunc(double(expected) * 6.0f) / 6.0);
             EXPECT_EQ(fx.control(c.tag)->getValue(), expected) << program << " " << c.tag;

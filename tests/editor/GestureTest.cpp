@@ -26,7 +26,6 @@ protected:
         fx.idle();
         fx.clearMessages();
     }
-    const CRect& rectOf(int32_t tag) { return kLayout[layoutRow(tag)].rect; }
     CFrame& frame() { return *fx.frame(); }
 
     Effect fx;
@@ -54,9 +53,9 @@ TEST_F(GestureTest, AClickOnSyncSendsOneAutomationAndMovesTheRateControls) {
     EXPECT_EQ(fx.control(kLfoRateMultiple)->getValue(), 0.0f);
     EXPECT_EQ(fx.control(kLfoRate)->getValue(), 0.125f);
     const std::vector<long> frames = fx.shownFrames();
-    EXPECT_EQ(frames[layoutRow(kSync)], 1);
-    EXPECT_EQ(frames[layoutRow(kLfoRateMultiple)], 0);  // the cap at the top: x 1
-    EXPECT_EQ(frames[layoutRow(kLfoRate)], 7);          // 0.125 x 62 = 7.75
+    EXPECT_EQ(frames[layout::rowOf(kSync)], 1);
+    EXPECT_EQ(frames[layout::rowOf(kLfoRateMultiple)], 0);  // the cap at the top: x 1
+    EXPECT_EQ(frames[layout::rowOf(kLfoRate)], 7);          // 0.125 x 62 = 7.75
     EXPECT_EQ(difference(fx.picture(), reference(frames)), "");
 }
 
@@ -282,12 +281,12 @@ TEST_F(GestureTest, AButtonClickSetsOffFromOneOrMoreAndOnFromAnythingElse) {
 }
 
 TEST_F(GestureTest, OtherButtonsAndTheBarePanelDoNothing) {
-    for (const Layout& c : kLayout) {
-        frame().onMouseDown(centreOf(c.rect), kRButton);
-        frame().onMouseMoved(CPoint(centreOf(c.rect).x, 0), kRButton);
-        frame().onMouseUp(CPoint(centreOf(c.rect).x, 0), 0);
-        frame().onMouseDown(centreOf(c.rect), kMButton);
-        frame().onMouseUp(centreOf(c.rect), 0);
+    for (const layout::Control& c : layout::kControls) {
+        frame().onMouseDown(centreOf(rectOf(c)), kRButton);
+        frame().onMouseMoved(CPoint(centreOf(rectOf(c)).x, 0), kRButton);
+        frame().onMouseUp(CPoint(centreOf(rectOf(c)).x, 0), 0);
+        frame().onMouseDown(centreOf(rectOf(c)), kMButton);
+        frame().onMouseUp(centreOf(rectOf(c)), 0);
     }
     fx.click(CPoint(10, 10));
     fx.click(CPoint(200, 300));

@@ -62,7 +62,7 @@ TEST_F(PanelToolTest, WritesTheEditorsPictureForTheProgramAndSettingsGiven) {
         fx.effect().setParameter(index, value);
     fx.open();
     fx.idle();
-    EXPECT_EQ(fx.shownFrames()[layoutRow(kBeat)], 34);  // as stored, like any open
+    EXPECT_EQ(fx.shownFrames()[layout::rowOf(kBeat)], 34);  // as stored, like any open
     EXPECT_EQ(difference(readPng(out()), fx.picture()), "");
 
     ASSERT_EQ(panel(out()).status, 0);

@@ -67,7 +67,6 @@ protected:
         plugin->idleEditor();
         plugin->clearMessages();
     }
-    static const CRect& rectOf(int32_t tag) { return kLayout[layoutRow(tag)].rect; }
 
     XHost x;
     testing_support::TempDir state;
@@ -82,7 +81,7 @@ TEST_F(X11EditorTest, TheEditorIsAChildWindowOfThePanelSizeThatGoesWithClose) {
     for (int round = 0; round < 3; ++round) {
         const XWindow child = openEditor(*plugin, parent);
         ASSERT_NE(child, 0u);
-        EXPECT_EQ(x.geometry(child), CRect(0, 0, 422, 318));
+        EXPECT_EQ(x.geometry(child), panelRect());
         plugin->closeEditor();
         EXPECT_TRUE(x.children(parent).empty()) << round;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CBitmap.h"
+#include "MyVstLayout.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ struct Rgba {
 
 class Image {
 public:
-    explicit Image(long id) : bitmap(new CBitmap(id)) {}
+    explicit Image(const layout::Image& image) : bitmap(new CBitmap(image.id)) {}
     ~Image() { bitmap->forget(); }
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
@@ -39,9 +40,10 @@ double distance(const Rgba& p, int r, int g, int b) {
 // The knob and switch caps are light blue: blue well above red, and bright.
 bool lightBlue(const Rgba& p) { return p.a > 200 && p.b > 150 && p.b > p.r + 25; }
 
-constexpr int kKnobW = 49, kKnobH = 48, kKnobFrames = 63;
-constexpr int kSwitchW = 25, kSwitchH = 77;
-constexpr int kButton = 20;
+constexpr int kKnobW = layout::kKnobImage.width, kKnobH = layout::kKnobImage.frameHeight;
+constexpr int kKnobFrames = layout::kKnobImage.frames;
+constexpr int kSwitchW = layout::kSwitchImage.width, kSwitchH = layout::kSwitchImage.frameHeight;
+constexpr int kButton = layout::kButtonImage.frameHeight;
 
 // The pointer's direction in frame n, in degrees clockwise from straight up: the darkness-weighted
 // mean of the dark pixels on the cap, taken from the cap's own centre.
@@ -99,12 +101,9 @@ Box visibleRows(const Image& image, long from, long to) {
 }  // namespace
 
 TEST(ArtworkTest, StripFramesAreStackedFromTheTopAtTheirHeights) {
-    const struct {
-        long id;
-        int frameHeight, frames;
-    } strips[] = {{129, kKnobH, kKnobFrames}, {130, kSwitchH, 3}, {131, kButton, 2}};
-    for (const auto& s : strips) {
-        const Image strip(s.id);
+    for (const layout::Image& s :
+         {layout::kKnobImage, layout::kSwitchImage, layout::kButtonImage}) {
+        const Image strip(s);
         ASSERT_EQ(strip.height(), long(s.frameHeight) * s.frames) << s.id;
         const Box first = visibleRows(strip, 0, s.frameHeight);
         for (int n = 0; n < s.frames; ++n) {
@@ -122,7 +121,7 @@ TEST(ArtworkTest, StripFramesAreStackedFromTheTopAtTheirHeights) {
 }
 
 TEST(ArtworkTest, KnobPointerTurnsClockwiseFromSevenToFiveOClockInEqualSteps) {
-    const Image knob(129);
+    const Image knob(layout::kKnobImage);
     ASSERT_EQ(knob.height(), kKnobH * kKnobFrames);
     std::vector<double> angles;
     for (int n = 0; n < kKnobFrames; ++n) angles.push_back(pointerAngle(knob, n));
@@ -136,7 +135,7 @@ TEST(ArtworkTest, KnobPointerTurnsClockwiseFromSevenToFiveOClockInEqualSteps) {
 }
 
 TEST(ArtworkTest, KnobIsTransparentOutsideTheKnob) {
-    const Image knob(129);
+    const Image knob(layout::kKnobImage);
     for (int n = 0; n < kKnobFrames; ++n) {
         const long top = long(n) * kKnobH;
         for (long d = 0; d < 3; ++d) {
@@ -155,7 +154,7 @@ TEST(ArtworkTest, KnobIsTransparentOutsideTheKnob) {
 }
 
 TEST(ArtworkTest, SwitchCapSitsAtTheTopMiddleAndBottom) {
-    const Image strip(130);
+    const Image strip(layout::kSwitchImage);
     for (int n = 0; n < 3; ++n) {
         double sumX = 0, sumY = 0;
         int count = 0;
@@ -175,7 +174,7 @@ TEST(ArtworkTest, SwitchCapSitsAtTheTopMiddleAndBottom) {
 }
 
 TEST(ArtworkTest, ButtonIsAGreyKeyAboveAndARedLampBelow) {
-    const Image button(131);
+    const Image button(layout::kButtonImage);
     for (int on = 0; on < 2; ++on) {
         double r = 0, g = 0, b = 0;
         int count = 0;
@@ -207,12 +206,12 @@ TEST(ArtworkTest, ButtonIsAGreyKeyAboveAndARedLampBelow) {
 }
 
 TEST(ArtworkTest, PanelHasANavyBorderAroundAYellowToOrangeField) {
-    const Image panel(128);
-    ASSERT_EQ(panel.width(), 422);
-    ASSERT_EQ(panel.height(), 318);
+    const Image panel(layout::kPanelImage);
+    ASSERT_EQ(panel.width(), layout::kPanelImage.width);
+    ASSERT_EQ(panel.height(), layout::kPanelImage.height());
     int wrong = 0;
-    for (long y = 0; y < 318; ++y) {
-        for (long x = 0; x < 422; ++x) {
+    for (long y = 0; y < panel.height(); ++y) {
+        for (long x = 0; x < panel.width(); ++x) {
             const bool border = x < 3 || y < 3 || x >= 419 || y >= 315;
             const Rgba p = panel.at(x, y);
             EXPECT_EQ(p.a, 255);
@@ -235,7 +234,7 @@ TEST(ArtworkTest, PanelHasANavyBorderAroundAYellowToOrangeField) {
 }
 
 TEST(ArtworkTest, PanelCarriesItsLabelsTitleScrewsAndSplatter) {
-    const Image panel(128);
+    const Image panel(layout::kPanelImage);
     // Pixels close to a colour inside a rectangle (left, top, right, bottom exclusive).
     auto count = [&](long l, long t, long r, long b, int cr, int cg, int cb, double within) {
         int n = 0;

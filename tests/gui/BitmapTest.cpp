@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CBitmap.h"
+#include "MyVstLayout.h"
 #include "Resources.h"
 
 namespace {
@@ -20,16 +21,19 @@ std::vector<unsigned char> committedFile(const std::string& name) {
 }  // namespace
 
 TEST(BitmapTest, EachResourceLoadsWithTheSizeOfItsImage) {
+    using layout::kButtonImage, layout::kKnobImage, layout::kPanelImage, layout::kSwitchImage;
     const struct {
         long id;
         long width, height;
     } cases[] = {
-        {128, 422, 318},  // the panel
-        {129, 49, 3024},  // 63 knob frames of 49 x 48
-        {130, 25, 231},   // 3 switch frames of 25 x 77
-        {131, 20, 40},    // 2 button frames of 20 x 20
-        {127, 0, 0},      // no such resource
-        {132, 0, 0},     {0, 0, 0}, {-128, 0, 0},
+        {kPanelImage.id, kPanelImage.width, kPanelImage.height()},
+        {kKnobImage.id, kKnobImage.width, kKnobImage.height()},
+        {kSwitchImage.id, kSwitchImage.width, kSwitchImage.height()},
+        {kButtonImage.id, kButtonImage.width, kButtonImage.height()},
+        {kPanelImage.id - 1, 0, 0},  // no such resource
+        {kButtonImage.id + 1, 0, 0},
+        {0, 0, 0},
+        {-kPanelImage.id, 0, 0},
     };
     for (const auto& c : cases) {
         CBitmap* bitmap = new CBitmap(c.id);
@@ -50,10 +54,10 @@ TEST(BitmapTest, ResourcesHoldWhatWindowsWouldHandOut) {
         const char* file;
         size_t skip;
     } cases[] = {
-        {128, ResourceType::Bitmap, "panel.bmp", 14},
-        {129, ResourceType::Png, "knob.png", 0},
-        {130, ResourceType::Png, "switch.png", 0},
-        {131, ResourceType::Png, "button.png", 0},
+        {layout::kPanelImage.id, ResourceType::Bitmap, "panel.bmp", 14},
+        {layout::kKnobImage.id, ResourceType::Png, "knob.png", 0},
+        {layout::kSwitchImage.id, ResourceType::Png, "switch.png", 0},
+        {layout::kButtonImage.id, ResourceType::Png, "button.png", 0},
     };
     for (const auto& c : cases) {
         const std::vector<unsigned char> file = committedFile(c.file);
@@ -68,14 +72,14 @@ TEST(BitmapTest, ResourcesHoldWhatWindowsWouldHandOut) {
             c.type == ResourceType::Png ? ResourceType::Bitmap : ResourceType::Png;
         EXPECT_TRUE(findResource(c.id, other).empty()) << c.id;
     }
-    EXPECT_EQ(findResource(128, ResourceType::Bitmap).data[0], 40);  // biSize
-    EXPECT_TRUE(findResource(127, ResourceType::Png).empty());
-    EXPECT_TRUE(findResource(127, ResourceType::Bitmap).empty());
+    EXPECT_EQ(findResource(layout::kPanelImage.id, ResourceType::Bitmap).data[0], 40);  // biSize
+    EXPECT_TRUE(findResource(layout::kPanelImage.id - 1, ResourceType::Png).empty());
+    EXPECT_TRUE(findResource(layout::kPanelImage.id - 1, ResourceType::Bitmap).empty());
 }
 
 TEST(BitmapTest, TheLastForgetFreesTheImage) {
     const int before = CBitmap::getLiveCount();
-    CBitmap* knob = new CBitmap(129);
+    CBitmap* knob = new CBitmap(layout::kKnobImage.id);
     CBitmap* missing = new CBitmap(999);
     EXPECT_EQ(CBitmap::getLiveCount(), before + 2);
 
@@ -85,7 +89,7 @@ TEST(BitmapTest, TheLastForgetFreesTheImage) {
     knob->forget();
     knob->forget();
     EXPECT_EQ(CBitmap::getLiveCount(), before + 2);
-    EXPECT_EQ(knob->getHeight(), 3024);  // still held by its creator, still usable
+    EXPECT_EQ(knob->getHeight(), layout::kKnobImage.height());  // still held by its creator
     knob->forget();
     EXPECT_EQ(CBitmap::getLiveCount(), before + 1);
 

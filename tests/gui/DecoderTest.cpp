@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CBitmap.h"
+#include "MyVstLayout.h"
 
 namespace {
 
@@ -329,7 +330,8 @@ TEST(DecoderTest, TruncatedOrAbsurdDibGivesAnEmptyImage) {
 
     // A whole bitmap file handed over as a resource: its file header is not a DIB.
     Bytes file = committedFile("panel.bmp");
-    ASSERT_EQ(decode(ResourceType::Bitmap, Bytes(file.begin() + 14, file.end())).width, 422);
+    ASSERT_EQ(decode(ResourceType::Bitmap, Bytes(file.begin() + 14, file.end())).width,
+              layout::kPanelImage.width);
     EXPECT_EQ(decode(ResourceType::Bitmap, file).width, 0);
     // A PNG handed over as a bitmap.
     EXPECT_EQ(decode(ResourceType::Bitmap, committedFile("knob.png")).width, 0);

@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "Checks.h"
+#include "MyVstLayout.h"
 #include "ParameterTable.h"
 #include "Png.h"
 #include "VstHost.h"
 
 namespace {
 
-constexpr int kWidth = 422, kHeight = 318;
+constexpr int kWidth = layout::kPanelImage.width, kHeight = layout::kPanelImage.height();
 
 struct Rgb {
     int r, g, b;
@@ -83,11 +84,11 @@ private:
     std::vector<uint32_t> pixels;  // BGRX
 };
 
-// The panel picture as the DLL carries it: the DIB of BITMAP 128, 24 bits per pixel.
+// The panel picture as the DLL carries it: its BITMAP resource's DIB, 24 bits per pixel.
 class Panel {
 public:
     explicit Panel(HMODULE module) {
-        HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(128), RT_BITMAP);
+        HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(layout::kPanelImage.id), RT_BITMAP);
         HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
         header = loaded ? static_cast<const BITMAPINFOHEADER*>(LockResource(loaded)) : nullptr;
     }
@@ -108,13 +109,13 @@ private:
     const BITMAPINFOHEADER* header = nullptr;
 };
 
-// The button image (PNG 131): the upper half off, the lower half on.
+// The button image (a PNG resource): the upper half off, the lower half on.
 struct ButtonImage {
     std::vector<unsigned char> rgba;
     png_uint_32 width = 0, height = 0;
 
     explicit ButtonImage(HMODULE module) {
-        HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(131), "PNG");
+        HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(layout::kButtonImage.id), "PNG");
         HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
         const void* data = loaded ? LockResource(loaded) : nullptr;
         std::string error;
@@ -122,7 +123,10 @@ struct ButtonImage {
             !decodePng(data, SizeofResource(module, found), &rgba, &width, &height, &error))
             rgba.clear();
     }
-    bool valid() const { return width == 20 && height == 40; }
+    bool valid() const {
+        return width == png_uint_32(layout::kButtonImage.width) &&
+               height == png_uint_32(layout::kButtonImage.height());
+    }
     const unsigned char* at(int x, int y) const { return &rgba[(y * width + x) * 4]; }
 };
 
@@ -142,16 +146,18 @@ std::string marginsDiffer(const Picture& picture, const Panel& panel) {
     return wrong ? std::to_string(wrong) + " pixels differ, " + first : "";
 }
 
-// The Sync button's 20 x 20 pixels at (300, 140) against one half of the button image, where
-// the image is opaque and so drawn exactly. Empty when they agree.
+// The Sync button's pixels against one frame of the button image, where the image is opaque and
+// so drawn exactly. Empty when they agree.
 std::string syncButtonDiffers(const Picture& picture, const ButtonImage& button, bool lit) {
+    const layout::Rect& sync = layout::kControls[layout::rowOf(kSync)].rect;
+    const int size = layout::kButtonImage.frameHeight;
     int wrong = 0, compared = 0;
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) {
-            const unsigned char* s = button.at(x, y + (lit ? 20 : 0));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const unsigned char* s = button.at(x, y + (lit ? size : 0));
             if (s[3] != 255) continue;
             ++compared;
-            if (!(picture.at(300 + x, 140 + y) == Rgb{s[0], s[1], s[2]})) ++wrong;
+            if (!(picture.at(sync.left + x, sync.top + y) == Rgb{s[0], s[1], s[2]})) ++wrong;
         }
     if (compared < 200) return "only " + std::to_string(compared) + " opaque pixels";
     return wrong ? std::to_string(wrong) + " of " + std::to_string(compared) + " pixels differ"
@@ -226,7 +232,7 @@ HWND editorWindow(Checks& c, HWND host, HMODULE module) {
     ClientToScreen(host, &hostOrigin);
     c.check(client.right == kWidth && client.bottom == kHeight && origin.x == hostOrigin.x &&
                 origin.y == hostOrigin.y,
-            "it is 422 x 318 at the host window's top left corner",
+            "it is the panel's size at the host window's top left corner",
             std::to_string(client.right) + " x " + std::to_string(client.bottom));
     c.check(reinterpret_cast<HMODULE>(GetClassLongPtrA(child, GCLP_HMODULE)) == module,
             "its window class is the DLL's own");

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -19,6 +20,7 @@
 
 #include "Checks.h"
 #include "Library.h"
+#include "MyVstLayout.h"
 #include "ParameterTable.h"
 #include "Png.h"
 #include "Renders.h"
@@ -127,10 +129,11 @@ void editor(Checks& c, vsthost::Plugin& p) {
     c.check((p.flags() & effFlagsHasEditor) != 0, "flags: has an editor");
     ERect rect{};
     const bool answered = p.editorRect(&rect);
-    std::ostringstream got;
+    std::ostringstream got, want;
     got << rect.top << "," << rect.left << "," << rect.bottom << "," << rect.right;
-    c.check(answered && got.str() == "0,0,318,422",
-            "editor rectangle before any open: top 0, left 0, bottom 318, right 422",
+    want << "0,0," << layout::kPanelImage.height() << "," << layout::kPanelImage.width;
+    c.check(answered && got.str() == want.str(),
+            "editor rectangle before any open: top, left, bottom, right " + want.str(),
             (answered ? "" : "no answer ") + got.str());
 }
 
@@ -276,27 +279,30 @@ void resources(Checks& c, const std::string& dll) {
     };
 
     size_t size = 0;
-    const auto* panel = static_cast<const BITMAPINFOHEADER*>(bytes(128, RT_BITMAP, &size));
-    c.check(panel && size >= sizeof(BITMAPINFOHEADER) && panel->biWidth == 422 &&
-                (panel->biHeight == 318 || panel->biHeight == -318) && panel->biBitCount == 24,
-            "BITMAP 128: the 422 x 318 panel, 24 bits per pixel");
-    c.check(bytes(128, "PNG", &size) == nullptr, "no PNG 128: the panel is the standard bitmap");
+    const layout::Image& image = layout::kPanelImage;
+    const auto* panel = static_cast<const BITMAPINFOHEADER*>(bytes(image.id, RT_BITMAP, &size));
+    std::ostringstream what;
+    what << "BITMAP " << image.id << ": the " << image.width << " x " << image.height()
+         << " panel, 24 bits per pixel";
+    c.check(panel && size >= sizeof(BITMAPINFOHEADER) && panel->biWidth == image.width &&
+                std::abs(panel->biHeight) == image.height() && panel->biBitCount == 24,
+            what.str());
+    c.check(bytes(image.id, "PNG", &size) == nullptr,
+            "no PNG " + std::to_string(image.id) + ": the panel is the standard bitmap");
 
-    const struct {
-        long id;
-        png_uint_32 width, height;
-    } strips[] = {{129, 49, 3024}, {130, 25, 231}, {131, 20, 40}};
-    for (const auto& strip : strips) {
+    for (const layout::Image& strip :
+         {layout::kKnobImage, layout::kSwitchImage, layout::kButtonImage}) {
         const void* data = bytes(strip.id, "PNG", &size);
         std::vector<unsigned char> rgba;
         png_uint_32 width = 0, height = 0;
         std::string error;
         const bool decoded = data && decodePng(data, size, &rgba, &width, &height, &error);
         std::ostringstream name, detail;
-        name << "PNG " << strip.id << ": decodes to " << strip.width << " x " << strip.height;
+        name << "PNG " << strip.id << ": decodes to " << strip.width << " x " << strip.height();
         detail << (data ? "" : "not found ") << error << " " << width << " x " << height;
-        c.check(decoded && width == strip.width && height == strip.height, name.str(),
-                detail.str());
+        c.check(
+            decoded && width == png_uint_32(strip.width) && height == png_uint_32(strip.height()),
+            name.str(), detail.str());
     }
     FreeLibrary(module);
 }

@@ -17,7 +17,7 @@ void circle(cairo_t* cr, double x, double y, double r) {
 double cairoAngle(double degreesFromUp) { return (degreesFromUp - 90.0) * kPi / 180.0; }
 
 double pointerDegrees(int frame) {
-    return -kKnobSweepDegrees / 2 + kKnobSweepDegrees * frame / (kKnobFrames - 1);
+    return -kKnobSweepDegrees / 2 + kKnobSweepDegrees * frame / (layout::kKnobImage.frames - 1);
 }
 
 void post(cairo_t* cr, double x, double y, Colour light, Colour deep) {
@@ -48,7 +48,7 @@ void drawKnobFrame(cairo_t* cr, const Fonts& fonts, int frame) {
     drawText(cr, marks, "0", cx - postDx, 47.0, Align::Centre);
     drawText(cr, marks, "100", cx + postDx, 47.0, Align::Centre);
 
-    softShadow(cr, kKnobWidth, kKnobFrameHeight, 0.8, 1.6, 1, 0.45,
+    softShadow(cr, layout::kKnobImage.width, layout::kKnobImage.frameHeight, 0.8, 1.6, 1, 0.45,
                [&](cairo_t* m) { circle(m, cx, cy, ringR); });
 
     // The tab at the top of the ring, with the centre mark.
@@ -91,7 +91,7 @@ void drawKnobFrame(cairo_t* cr, const Fonts& fonts, int frame) {
     cairo_stroke(cr);
 
     // The light-blue cap, lit from the upper left, with its shadow on the ring.
-    softShadow(cr, kKnobWidth, kKnobFrameHeight, 0.7, 1.2, 1, 0.6,
+    softShadow(cr, layout::kKnobImage.width, layout::kKnobImage.frameHeight, 0.7, 1.2, 1, 0.6,
                [&](cairo_t* m) { circle(m, cx, cy, capR); });
     cairo_pattern_t* cap = cairo_pattern_create_radial(cx - 3.5, cy - 4.5, 0.5, cx, cy, capR);
     cairo_pattern_add_color_stop_rgb(cap, 0, 0.86, 0.94, 1.0);
@@ -118,7 +118,7 @@ void drawKnobFrame(cairo_t* cr, const Fonts& fonts, int frame) {
 }
 
 void drawSwitchFrame(cairo_t* cr, int position) {
-    const double cx = kSwitchWidth / 2.0;
+    const double cx = layout::kSwitchImage.width / 2.0;
 
     // The slot: a grey rim with rounded ends around a black groove.
     roundedRect(cr, cx - 5, 2, 10, 73, 5);
@@ -140,7 +140,7 @@ void drawSwitchFrame(cairo_t* cr, int position) {
     // The cap, at the top, the middle or the bottom of the slot.
     const double capW = 20, capH = 16;
     const double capY = 11.5 + position * 27.0 - capH / 2;
-    softShadow(cr, kSwitchWidth, kSwitchFrameHeight, 0.6, 1.6, 1, 0.55,
+    softShadow(cr, layout::kSwitchImage.width, layout::kSwitchImage.frameHeight, 0.6, 1.6, 1, 0.55,
                [&](cairo_t* m) { roundedRect(m, cx - capW / 2, capY, capW, capH, 2); });
     roundedRect(cr, cx - capW / 2, capY, capW, capH, 2);
     cairo_pattern_t* cap = cairo_pattern_create_linear(0, capY, 0, capY + capH);
@@ -170,7 +170,7 @@ void drawSwitchFrame(cairo_t* cr, int position) {
 }
 
 void drawButtonFrame(cairo_t* cr, bool on) {
-    const double s = kButtonSize;
+    const double s = layout::kButtonImage.width;
 
     // The dark frame, slightly lit at its lower edge as if set into the panel.
     roundedRect(cr, 0, 0, s, s, 3);

@@ -19,8 +19,9 @@ constexpr Colour kOrange = rgb(255, 156, 0);
 constexpr Colour kPaint = rgb(255, 5, 5);
 constexpr Colour kBoxOutline = rgb(92, 52, 18);
 constexpr double kBorder = 3;
+constexpr int kWidth = layout::kPanelImage.width, kHeight = layout::kPanelImage.height();
 
-// Where the knob strip puts the knob's centre inside its 49 x 48 frame.
+// Where the knob strip puts the knob's centre inside its frame.
 constexpr double kKnobCentreX = 24.5, kKnobCentreY = 23.0;
 // Centres of the switch cap's three positions, from the top of the switch.
 constexpr double kSwitchPositions[] = {11.5, 38.5, 65.5};
@@ -31,9 +32,9 @@ double knobY(const Rect& r) { return r.top + kKnobCentreY; }
 void background(cairo_t* cr) {
     setColour(cr, kNavy);
     cairo_paint(cr);
-    cairo_rectangle(cr, kBorder, kBorder, kPanelWidth - 2 * kBorder, kPanelHeight - 2 * kBorder);
-    cairo_pattern_t* field = cairo_pattern_create_linear(kBorder, kBorder, kPanelWidth - kBorder,
-                                                         kPanelHeight - kBorder);
+    cairo_rectangle(cr, kBorder, kBorder, kWidth - 2 * kBorder, kHeight - 2 * kBorder);
+    cairo_pattern_t* field =
+        cairo_pattern_create_linear(kBorder, kBorder, kWidth - kBorder, kHeight - kBorder);
     cairo_pattern_add_color_stop_rgb(field, 0, kYellow.r, kYellow.g, kYellow.b);
     cairo_pattern_add_color_stop_rgb(field, 1, kOrange.r, kOrange.g, kOrange.b);
     cairo_set_source(cr, field);
@@ -42,7 +43,7 @@ void background(cairo_t* cr) {
 
     // A faint bevel where the field meets the border: lit above and left, shaded below and right.
     const double x0 = kBorder + 0.5, y0 = kBorder + 0.5;
-    const double x1 = kPanelWidth - kBorder - 0.5, y1 = kPanelHeight - kBorder - 0.5;
+    const double x1 = kWidth - kBorder - 0.5, y1 = kHeight - kBorder - 0.5;
     cairo_set_line_width(cr, 1.0);
     cairo_move_to(cr, x0, y1);
     cairo_line_to(cr, x0, y0);
@@ -87,7 +88,7 @@ void grille(cairo_t* cr, double x0, double x1, double y0, double y1) {
 
 void screw(cairo_t* cr, double x, double y, double slotDegrees) {
     const double r = 6.5;
-    softShadow(cr, kPanelWidth, kPanelHeight, 0.8, 1.2, 1, 0.5,
+    softShadow(cr, kWidth, kHeight, 0.8, 1.2, 1, 0.5,
                [&](cairo_t* m) { cairo_arc(m, x, y, r + 0.3, 0, 2 * kPi); });
     cairo_arc(cr, x, y, r, 0, 2 * kPi);
     cairo_pattern_t* head = cairo_pattern_create_radial(x - 2.2, y - 2.6, 0.5, x, y, r);
@@ -158,7 +159,7 @@ void labelAt(cairo_t* cr, const TextStyle& style, const std::string& text, doubl
 }
 
 void labels(cairo_t* cr, const Fonts& f) {
-    using namespace layout;
+    using namespace control;
     const TextStyle name{f.sansBold, 11, kNavy};
     const TextStyle bottomName{f.sansBold, 10, kSteel};
     const TextStyle position{f.sansBold, 10, kSteel};
@@ -235,7 +236,7 @@ void labels(cairo_t* cr, const Fonts& f) {
 }
 
 void connectingLines(cairo_t* cr) {
-    using namespace layout;
+    using namespace control;
     const double env = modSource.top + kSwitchPositions[2];
     const double lfo = modSource.top + kSwitchPositions[1];
     // From Env to the Env Eff knob.
@@ -255,7 +256,7 @@ void title(cairo_t* cr, const Fonts& f) {
         double x, y;
     };
     const Half halves[] = {{"BRAK", 63, 21}, {"VANE", 361, 21}};
-    softShadow(cr, kPanelWidth, kPanelHeight, 1.5, 2.0, 2, 0.45, [&](cairo_t* m) {
+    softShadow(cr, kWidth, kHeight, 1.5, 2.0, 2, 0.45, [&](cairo_t* m) {
         for (const Half& h : halves) {
             useFont(m, style);
             cairo_text_extents_t e;
@@ -334,7 +335,7 @@ void splash(cairo_t* cr, Random& random, double x, double y, double r, double fr
 void splatter(cairo_t* cr) {
     Random random(0x5eed);
     cairo_save(cr);
-    cairo_rectangle(cr, kBorder, kBorder, kPanelWidth - 2 * kBorder, kPanelHeight - 2 * kBorder);
+    cairo_rectangle(cr, kBorder, kBorder, kWidth - 2 * kBorder, kHeight - 2 * kBorder);
     cairo_clip(cr);
     setColour(cr, kPaint);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);

@@ -19,54 +19,78 @@
 
 namespace {
 
+// A cairo image the size of one of the editor's images, all its frames stacked.
 struct Surface {
-    Surface(int w, int h) : image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)) {}
+    explicit Surface(const layout::Image& size)
+        : image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height())) {}
     ~Surface() { cairo_surface_destroy(image); }
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
     cairo_surface_t* image;
 };
 
+// The values the preview shows, by parameter.
+constexpr struct {
+    int tag;
+    double value;
+} kPreviewValues[] = {
+    {kFreq, 0.62},         {kQ, 0.35},
+    {kSync, 1.0},          {kFilterType, 0.0},
+    {kModSource, 0.5},     {kLfoRateMultiple, 1.0},
+    {kLfoRate, 0.45},      {kLfoEffect, 0.7},
+    {kEnvEffect, 0.25},    {kSens, 0.5},
+    {kBitCrush, 0.0},      {kBeat, 3.0 / 6.0},
+    {kReverseEnv, 0.0},    {kScrambleDry, 0.0},
+    {kScrambleWet, 1.0},   {kMix, 0.8},
+    {kOutputVolume, 0.75},
+};
+
+double previewValue(int tag) {
+    for (const auto& v : kPreviewValues)
+        if (v.tag == tag) return v.value;
+    return 0.0;
+}
+
 // Draws each frame of a strip into its own band, clipped so that nothing spills into the next.
 template <typename DrawFrame>
-void drawStrip(cairo_surface_t* strip, int frameHeight, int frames, DrawFrame drawFrame) {
-    const int width = cairo_image_surface_get_width(strip);
-    for (int i = 0; i < frames; ++i) {
+void drawStrip(cairo_surface_t* strip, const layout::Image& image, DrawFrame drawFrame) {
+    for (int i = 0; i < image.frames; ++i) {
         cairo_t* cr = cairo_create(strip);
-        cairo_rectangle(cr, 0, i * frameHeight, width, frameHeight);
+        cairo_rectangle(cr, 0, i * image.frameHeight, image.width, image.frameHeight);
         cairo_clip(cr);
-        cairo_translate(cr, 0, i * frameHeight);
+        cairo_translate(cr, 0, i * image.frameHeight);
         drawFrame(cr, i);
         cairo_destroy(cr);
     }
 }
 
 // The frame a control of this kind shows for a value, as the kit picks it.
-int frameFor(Kind kind, double value) {
+int frameFor(layout::Kind kind, double value) {
     switch (kind) {
-        case Kind::Knob: return int(value * (kKnobFrames - 1));
-        case Kind::Switch: return int(value * 2 + 0.5);
-        case Kind::Button: return value == 0.0 ? 0 : 1;
+        case layout::Kind::Knob: return int(value * (layout::kKnobImage.frames - 1));
+        case layout::Kind::Switch: return int(value * 2 + 0.5);
+        case layout::Kind::Button: return value == 0.0 ? 0 : 1;
     }
     return 0;
 }
 
 void writePreview(const std::string& path, cairo_surface_t* panel, cairo_surface_t* knob,
                   cairo_surface_t* switches, cairo_surface_t* button) {
-    Surface preview(kPanelWidth, kPanelHeight);
+    Surface preview(layout::kPanelImage);
     cairo_t* cr = cairo_create(preview.image);
     cairo_set_source_surface(cr, panel, 0, 0);
     cairo_paint(cr);
-    for (const PreviewControl& c : kPreviewControls) {
-        cairo_surface_t* strip = c.kind == Kind::Knob     ? knob
-                                 : c.kind == Kind::Switch ? switches
-                                                          : button;
-        const double h = c.rect.bottom - c.rect.top;
+    for (const layout::Control& c : layout::kControls) {
+        cairo_surface_t* strip = c.kind == layout::Kind::Knob     ? knob
+                                 : c.kind == layout::Kind::Switch ? switches
+                                                                  : button;
+        const Rect r = rectOf(c);
+        const double h = r.bottom - r.top;
         cairo_save(cr);
-        cairo_rectangle(cr, c.rect.left, c.rect.top, c.rect.right - c.rect.left, h);
+        cairo_rectangle(cr, r.left, r.top, r.right - r.left, h);
         cairo_clip(cr);
-        cairo_set_source_surface(cr, strip, c.rect.left,
-                                 c.rect.top - frameFor(c.kind, c.value) * h);
+        cairo_set_source_surface(cr, strip, r.left,
+                                 r.top - frameFor(c.kind, previewValue(c.tag)) * h);
         cairo_paint(cr);
         cairo_restore(cr);
     }
@@ -77,19 +101,19 @@ void writePreview(const std::string& path, cairo_surface_t* panel, cairo_surface
 void generate(const std::string& resources, const std::string& preview) {
     Fonts fonts(ARTGEN_FONT_DIR);
 
-    Surface panel(kPanelWidth, kPanelHeight);
+    Surface panel(layout::kPanelImage);
     cairo_t* cr = cairo_create(panel.image);
     drawPanel(cr, fonts);
     cairo_destroy(cr);
 
-    Surface knob(kKnobWidth, kKnobFrameHeight * kKnobFrames);
-    drawStrip(knob.image, kKnobFrameHeight, kKnobFrames,
+    Surface knob(layout::kKnobImage);
+    drawStrip(knob.image, layout::kKnobImage,
               [&](cairo_t* c, int i) { drawKnobFrame(c, fonts, i); });
-    Surface switches(kSwitchWidth, kSwitchFrameHeight * kSwitchFrames);
-    drawStrip(switches.image, kSwitchFrameHeight, kSwitchFrames,
+    Surface switches(layout::kSwitchImage);
+    drawStrip(switches.image, layout::kSwitchImage,
               [](cairo_t* c, int i) { drawSwitchFrame(c, i); });
-    Surface button(kButtonSize, kButtonSize * kButtonFrames);
-    drawStrip(button.image, kButtonSize, kButtonFrames,
+    Surface button(layout::kButtonImage);
+    drawStrip(button.image, layout::kButtonImage,
               [](cairo_t* c, int i) { drawButtonFrame(c, i == 1); });
 
     writeBmp(resources + "/panel.bmp", panel.image);
