@@ -5,6 +5,7 @@
 # it installs what it needs from Debian's packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/packages.sh
 root=$PWD
 jobs=$(nproc)
 
@@ -14,29 +15,6 @@ packages=(
   wine wine32:i386 wine64 xvfb
   dpkg-dev cmake make
 )
-
-need_root() {
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "run as root, or set this up by hand: $*" >&2
-    exit 1
-  fi
-}
-
-install_packages() {
-  local missing=() p
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-      missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return
-  echo "installing: ${missing[*]}"
-  need_root "install ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  # wine32 is an i386 package.
-  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
-}
 
 # apt-get source needs deb-src entries: the same archives as the binary entries.
 ensure_source_entries() {
@@ -51,7 +29,8 @@ ensure_source_entries() {
     echo "no Debian entries in /etc/apt to mirror as deb-src" >&2
     exit 1
   fi
-  apt-get update -qq
+  packages_sources_changed
+  update_package_lists
 }
 
 # Unpacks Debian's libpng source (with Debian's patches) into dir/source.
@@ -109,7 +88,7 @@ build_dll() {  # architecture (i686, x86_64), build folder, extra C flags
   echo "built $dir/brakvane.dll"
 }
 
-install_packages
+install_packages "${packages[@]}"
 ensure_source_entries
 build_dll i686 build-win32 "-msse2 -mfpmath=sse"
 build_dll x86_64 build-win64 ""
