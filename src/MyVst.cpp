@@ -5,7 +5,7 @@
 #include <new>
 
 #include "DumpFile.h"
-#include "MyVstGUI.h"
+#include "MyVstEditor.h"
 
 MyVst::MyVst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
     glitchBufferSize = 440000;
@@ -55,7 +55,7 @@ MyVst::MyVst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
 
     if (!dumpFilePath(dumpPath, sizeof dumpPath)) dumpPath[0] = 0;
 
-    new MyVstGUI(this);  // registers itself as the editor; the base class deletes it
+    createEditor(this);
 
     intialize_vst_preset_programs();
     setProgram(0);

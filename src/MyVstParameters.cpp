@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "AEffGUIEditor.h"
 #include "MyVst.h"
+#include "MyVstEditor.h"
 #include "SaturatingCast.h"
 
 namespace {
@@ -117,7 +117,7 @@ void MyVst::setParameter(int32_t index, float v) {
         default: break;  // readouts, kSpare and unknown indices store nothing
     }
     // Every call, whatever the index: the editor shows what getParameter now answers.
-    if (editor) static_cast<AEffGUIEditor*>(editor)->setParameter(index, v);
+    if (editor) setEditorParameter(editor, index, v);
 }
 
 float MyVst::getParameter(int32_t index) {
