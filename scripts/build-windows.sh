@@ -36,7 +36,7 @@ ensure_source_entries() {
 # Unpacks Debian's libpng source (with Debian's patches) into dir/source.
 fetch_libpng() {
   local dir=$1 version
-  [ -f "$dir/source/configure" ] && return
+  [ -f "$dir/source/CMakeLists.txt" ] && return
   rm -rf "$dir/download" "$dir/source"
   mkdir -p "$dir/download"
   # Newest first; a mirror may not have the newest upload's source yet, the one before it then.
@@ -54,35 +54,35 @@ fetch_libpng() {
   exit 1
 }
 
-# A static libpng for the target, against Debian's mingw zlib, installed into dir/prefix.
+# A static libpng for the target, against Debian's mingw zlib, installed into dir/prefix. It is
+# built with the DLL's toolchain file: the same compiler, flags and static zlib. Its own build
+# type, and no SIMD filters, as libpng's configure script builds it by default.
 build_libpng() {
-  local triple=$1 dir=$2 cflags=$3
+  local toolchain=$1 dir=$2
   [ -f "$dir/prefix/lib/libpng16.a" ] && return
   fetch_libpng "$dir"
   rm -rf "$dir/build" "$dir/prefix"
-  mkdir -p "$dir/build"
-  if ! (cd "$dir/build" &&
-        "$dir/source/configure" --host="$triple" --prefix="$dir/prefix" \
-          --disable-shared --enable-static CC="$triple-gcc-posix" CFLAGS="-O2 $cflags" \
-          >configure.log 2>&1 &&
-        make -j "$jobs" install >make.log 2>&1); then
-    echo "libpng for $triple failed; the logs are in $dir/build" >&2
-    tail -n 30 "$dir/build/configure.log" "$dir/build/make.log" >&2 2>/dev/null || true
+  if ! (cmake -S "$dir/source" -B "$dir/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+          -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$dir/prefix" \
+          -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+          -DPNG_HARDWARE_OPTIMIZATIONS=OFF >"$dir/configure.log" 2>&1 &&
+        cmake --build "$dir/build" -j "$jobs" --target install >"$dir/build.log" 2>&1); then
+    echo "libpng with $toolchain failed; the logs are in $dir" >&2
+    tail -n 30 "$dir/configure.log" "$dir/build.log" >&2 2>/dev/null || true
     exit 1
   fi
 }
 
-build_dll() {  # architecture (i686, x86_64), build folder, extra C flags
-  local arch=$1 dir=$root/$2 cflags=$3
-  local triple=$arch-w64-mingw32
+build_dll() {  # architecture (i686, x86_64), build folder
+  local arch=$1 dir=$root/$2
+  local triple=$arch-w64-mingw32 toolchain=$root/cmake/mingw-$arch.cmake
   local png=$dir/libpng/prefix
   echo "== $triple: libpng"
-  build_libpng "$triple" "$dir/libpng" "$cflags"
+  build_libpng "$toolchain" "$dir/libpng"
   echo "== $triple: brakvane.dll"
-  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" \
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAKVANE_TESTS=OFF \
     -DPNG_LIBRARY="$png/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$png/include" \
-    -DZLIB_LIBRARY="/usr/$triple/lib/libz.a" -DZLIB_INCLUDE_DIR="/usr/$triple/include" \
     >"$dir/configure.log" || { cat "$dir/configure.log"; exit 1; }
   cmake --build "$dir" -j "$jobs"
   echo "built $dir/brakvane.dll"
@@ -90,5 +90,5 @@ build_dll() {  # architecture (i686, x86_64), build folder, extra C flags
 
 install_packages "${packages[@]}"
 ensure_source_entries
-build_dll i686 build-win32 "-msse2 -mfpmath=sse"
-build_dll x86_64 build-win64 ""
+build_dll i686 build-win32
+build_dll x86_64 build-win64
