@@ -73,22 +73,20 @@ build_libpng() {
   fi
 }
 
-build_dll() {  # architecture (i686, x86_64), build folder
-  local arch=$1 dir=$root/$2
-  local triple=$arch-w64-mingw32 toolchain=$root/cmake/mingw-$arch.cmake
-  local png=$dir/libpng/prefix
-  echo "== $triple: libpng"
+# The preset (CMakePresets.json) names the folder and the toolchain file, and finds libpng in
+# the folder's libpng/prefix.
+build_dll() {  # architecture (i686, x86_64), preset
+  local arch=$1 preset=$2
+  local dir=$root/build-$preset toolchain=$root/cmake/mingw-$arch.cmake
+  echo "== $arch-w64-mingw32: libpng"
   build_libpng "$toolchain" "$dir/libpng"
-  echo "== $triple: brakvane.dll"
-  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAKVANE_TESTS=OFF \
-    -DPNG_LIBRARY="$png/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$png/include" \
-    >"$dir/configure.log" || { cat "$dir/configure.log"; exit 1; }
-  cmake --build "$dir" -j "$jobs"
+  echo "== $arch-w64-mingw32: brakvane.dll"
+  cmake --preset "$preset" >"$dir/configure.log" || { cat "$dir/configure.log"; exit 1; }
+  cmake --build --preset "$preset" -j "$jobs"
   echo "built $dir/brakvane.dll"
 }
 
 install_packages "${packages[@]}"
 ensure_source_entries
-build_dll i686 build-win32
-build_dll x86_64 build-win64
+build_dll i686 win32
+build_dll x86_64 win64
