@@ -18,7 +18,9 @@ if [ -n "$libraries" ]; then
 fi
 
 # Strong global definitions only: inline functions from the kit's headers (weak) may be anywhere.
-strong() { nm --defined-only "$@" 2>/dev/null | awk 'NF == 3 && $2 ~ /^[TDBR]$/ {print $3}' | sort -u; }
+strong() {
+  nm --defined-only "$@" 2>/dev/null | awk 'NF == 3 && $2 ~ /^[TDBR]$/ {print $3}' | sort -u
+}
 seam=$(mktemp)
 editor=$(mktemp)
 held=$(mktemp)
