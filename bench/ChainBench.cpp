@@ -75,7 +75,7 @@ const ChainMode kChainModes[] = {
 
 const char* const kFilterStage = "filter_stage";
 const char* const kThirdParty = "third_party/ZamEQ2";
-const char* const kThirdPartyPath = "/usr/lib/vst/ZamEQ2-vst.so";
+const char* const kThirdPartyPath = THIRD_PARTY_EQ;
 
 std::unique_ptr<vsthost::Plugin> openPlugin(benchmark::State& state, const char* path) {
     std::string error;

@@ -1,6 +1,9 @@
-# Cross-building the Windows DLL with Debian's mingw-w64 compilers. The including toolchain file
-# sets MINGW_TRIPLE first.
+# Cross-building the Windows DLL with Debian's mingw-w64 compilers, and the libpng it links
+# (scripts/build-windows.sh). The including toolchain file sets MINGW_TRIPLE first, and
+# MINGW_ARCH_FLAGS where the target's code generation needs flags of its own.
 set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_FLAGS_INIT "${MINGW_ARCH_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT "${MINGW_ARCH_FLAGS}")
 
 # The posix thread model: the win32 one of this compiler has no std::mutex, which the host
 # library uses. Its winpthreads is linked statically like the rest.
@@ -22,3 +25,5 @@ set(MINGW_STATIC_RUNTIME "-static -static-libgcc -static-libstdc++")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${MINGW_STATIC_RUNTIME}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${MINGW_STATIC_RUNTIME}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${MINGW_STATIC_RUNTIME}")
+# zlib too, where a library needs it (libpng): its static archive, not the import library.
+set(ZLIB_USE_STATIC_LIBS ON)

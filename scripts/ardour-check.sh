@@ -8,7 +8,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-dir=build-ardour
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAKVANE_ARDOUR_CHECK=ON >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target brakvane brakvane-ardour-compare brakvane-calllog
-ctest --test-dir "$dir" --no-tests=error --verbose -L ardour
+cmake --preset ardour >/dev/null
+cmake --build --preset ardour -j "$(nproc)"
+ctest --preset ardour

@@ -5,6 +5,7 @@
 # it installs what it needs from Debian's packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/packages.sh
 root=$PWD
 jobs=$(nproc)
 
@@ -14,29 +15,6 @@ packages=(
   wine wine32:i386 wine64 xvfb
   dpkg-dev cmake make
 )
-
-need_root() {
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "run as root, or set this up by hand: $*" >&2
-    exit 1
-  fi
-}
-
-install_packages() {
-  local missing=() p
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-      missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return
-  echo "installing: ${missing[*]}"
-  need_root "install ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  # wine32 is an i386 package.
-  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
-}
 
 # apt-get source needs deb-src entries: the same archives as the binary entries.
 ensure_source_entries() {
@@ -51,13 +29,14 @@ ensure_source_entries() {
     echo "no Debian entries in /etc/apt to mirror as deb-src" >&2
     exit 1
   fi
-  apt-get update -qq
+  packages_sources_changed
+  update_package_lists
 }
 
 # Unpacks Debian's libpng source (with Debian's patches) into dir/source.
 fetch_libpng() {
   local dir=$1 version
-  [ -f "$dir/source/configure" ] && return
+  [ -f "$dir/source/CMakeLists.txt" ] && return
   rm -rf "$dir/download" "$dir/source"
   mkdir -p "$dir/download"
   # Newest first; a mirror may not have the newest upload's source yet, the one before it then.
@@ -75,41 +54,39 @@ fetch_libpng() {
   exit 1
 }
 
-# A static libpng for the target, against Debian's mingw zlib, installed into dir/prefix.
+# A static libpng for the target, against Debian's mingw zlib, installed into dir/prefix. It is
+# built with the DLL's toolchain file: the same compiler, flags and static zlib. Its own build
+# type, and no SIMD filters, as libpng's configure script builds it by default.
 build_libpng() {
-  local triple=$1 dir=$2 cflags=$3
+  local toolchain=$1 dir=$2
   [ -f "$dir/prefix/lib/libpng16.a" ] && return
   fetch_libpng "$dir"
   rm -rf "$dir/build" "$dir/prefix"
-  mkdir -p "$dir/build"
-  if ! (cd "$dir/build" &&
-        "$dir/source/configure" --host="$triple" --prefix="$dir/prefix" \
-          --disable-shared --enable-static CC="$triple-gcc-posix" CFLAGS="-O2 $cflags" \
-          >configure.log 2>&1 &&
-        make -j "$jobs" install >make.log 2>&1); then
-    echo "libpng for $triple failed; the logs are in $dir/build" >&2
-    tail -n 30 "$dir/build/configure.log" "$dir/build/make.log" >&2 2>/dev/null || true
+  if ! (cmake -S "$dir/source" -B "$dir/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+          -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$dir/prefix" \
+          -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+          -DPNG_HARDWARE_OPTIMIZATIONS=OFF >"$dir/configure.log" 2>&1 &&
+        cmake --build "$dir/build" -j "$jobs" --target install >"$dir/build.log" 2>&1); then
+    echo "libpng with $toolchain failed; the logs are in $dir" >&2
+    tail -n 30 "$dir/configure.log" "$dir/build.log" >&2 2>/dev/null || true
     exit 1
   fi
 }
 
-build_dll() {  # architecture (i686, x86_64), build folder, extra C flags
-  local arch=$1 dir=$root/$2 cflags=$3
-  local triple=$arch-w64-mingw32
-  local png=$dir/libpng/prefix
-  echo "== $triple: libpng"
-  build_libpng "$triple" "$dir/libpng" "$cflags"
-  echo "== $triple: brakvane.dll"
-  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAKVANE_TESTS=OFF \
-    -DPNG_LIBRARY="$png/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$png/include" \
-    -DZLIB_LIBRARY="/usr/$triple/lib/libz.a" -DZLIB_INCLUDE_DIR="/usr/$triple/include" \
-    >"$dir/configure.log" || { cat "$dir/configure.log"; exit 1; }
-  cmake --build "$dir" -j "$jobs"
+# The preset (CMakePresets.json) names the folder and the toolchain file, and finds libpng in
+# the folder's libpng/prefix.
+build_dll() {  # architecture (i686, x86_64), preset
+  local arch=$1 preset=$2
+  local dir=$root/build-$preset toolchain=$root/cmake/mingw-$arch.cmake
+  echo "== $arch-w64-mingw32: libpng"
+  build_libpng "$toolchain" "$dir/libpng"
+  echo "== $arch-w64-mingw32: brakvane.dll"
+  cmake --preset "$preset" >"$dir/configure.log" || { cat "$dir/configure.log"; exit 1; }
+  cmake --build --preset "$preset" -j "$jobs"
   echo "built $dir/brakvane.dll"
 }
 
-install_packages
+install_packages "${packages[@]}"
 ensure_source_entries
-build_dll i686 build-win32 "-msse2 -mfpmath=sse"
-build_dll x86_64 build-win64 ""
+build_dll i686 win32
+build_dll x86_64 win64

@@ -14,8 +14,8 @@ cd "$(dirname "$0")/.."
 out=${out:-$PWD/build/demo}
 
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target brakvane-render
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target brakvane-render
 build/brakvane-render --demo "$out"
 
 echo

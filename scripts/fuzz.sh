@@ -8,9 +8,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: scripts/fuzz.sh SECONDS}
 dir=build-fuzz
 
-CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBRAKVANE_FUZZ=ON -DBRAKVANE_TESTS=OFF >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target brakvane_fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
 mkdir -p "$dir/corpus" "$dir/artifacts" "$dir/state"
 fuzzer=("$dir/brakvane_fuzz" -artifact_prefix="$dir/artifacts/")
 export XDG_STATE_HOME="$PWD/$dir/state"  # the effect's dump file

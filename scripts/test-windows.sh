@@ -55,9 +55,8 @@ for build in i686:build-win32 x86_64:build-win64; do
 done
 
 echo "== Linux reference renders"
-cmake -S . -B build-winref -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAKVANE_TESTS=OFF \
-  -DBRAKVANE_WINE_REFERENCE=ON >/dev/null
-cmake --build build-winref -j "$jobs" --target brakvane brakvane_wine_reference
+cmake --preset winref >/dev/null
+cmake --build --preset winref -j "$jobs"
 rm -rf build-winref/renders
 mkdir -p build-winref/renders
 build-winref/brakvane_wine_reference render build-winref/brakvane.so build-winref/renders

@@ -8,24 +8,21 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
-run_suite() {  # build folder, cmake options, ctest options
-  local dir=$1 options=$2 filter=$3
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo $options >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" $filter
+run_suite() {  # the preset (CMakePresets.json) that configures, builds and tests
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+  ctest --preset "$1" -j "$jobs"
 }
 
 stages=0
 stage() { stages=$((stages + 1)); echo "== $*"; }
 
 stage "tests"
-run_suite build "" ""
+run_suite default
 stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build-asan "-DBRAKVANE_SANITIZE=address" ""
+run_suite asan
 stage "concurrency tests under ThreadSanitizer"
-TSAN_OPTIONS=halt_on_error=1 \
-  run_suite build-tsan "-DBRAKVANE_SANITIZE=thread" "-R Concurrency"
+run_suite tsan
 stage "Windows DLLs under wine"
 scripts/test-windows.sh
 stage "the plug-in in another host: Debian's Ardour 7, headless"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "MyVstGUI.h"
+#include "MyVstEditor.h"
 
 MyVst::MyVst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
     scramble.glitchBufferL = new (std::nothrow) float[chain::Scramble::glitchBufferSize];
@@ -50,7 +50,7 @@ MyVst::MyVst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
     lfo.fBarPosition = 0.0f;
     lfo.fPrevBarPosition = 0.0f;
 
-    new MyVstGUI(this);  // registers itself as the editor; the base class deletes it
+    createEditor(this);
 
     intialize_vst_preset_programs();
     setProgram(0);

@@ -5,8 +5,10 @@
 #include "CFrame.h"
 #include "COnOffButton.h"
 #include "CVerticalSwitch.h"
+#include "MyVstEditor.h"
 #include "ParameterTable.h"
 #include "SaturatingCast.h"
+#include "audioeffectx.h"
 
 namespace {
 
@@ -168,4 +170,12 @@ long MyVstGUI::controlModifierClicked(CDrawContext*, CControl*, long) { return 0
 
 void MyVstGUI::valueChanged(CDrawContext*, CControl* control) {
     effect->setParameterAutomated(static_cast<int32_t>(control->getTag()), control->getValue());
+}
+
+void createEditor(AudioEffectX* effect) {
+    new MyVstGUI(effect);  // registers itself as the editor; the base class deletes it
+}
+
+void setEditorParameter(AEffEditor* editor, long index, float value) {
+    static_cast<MyVstGUI*>(editor)->setParameter(index, value);
 }

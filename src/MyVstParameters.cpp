@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "AEffGUIEditor.h"
 #include "MyVst.h"
+#include "MyVstEditor.h"
 #include "SaturatingCast.h"
 
 namespace {
@@ -49,7 +49,7 @@ void MyVst::setParameter(int32_t index, float v) {
         }
     }
     // Every call, whatever the index: the editor shows what getParameter now answers.
-    if (editor) static_cast<AEffGUIEditor*>(editor)->setParameter(index, v);
+    if (editor) setEditorParameter(editor, index, v);
 }
 
 float MyVst::getParameter(int32_t index) {

@@ -27,7 +27,7 @@ char className[48];
 const char* acquireClass() {
     std::lock_guard<std::mutex> lock(classMutex);
     if (classUsers == 0) {
-        std::snprintf(className, sizeof className, "BrakvaneFrame%p",
+        std::snprintf(className, sizeof className, "KitFrame%p",
                       static_cast<void*>(kitModule()));
         WNDCLASSEXA windowClass{};
         windowClass.cbSize = sizeof windowClass;

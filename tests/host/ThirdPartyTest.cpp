@@ -51,9 +51,7 @@ TEST_P(ThirdPartyTest, LoadsAndProcessesABlockWithItsOwnChannelCounts) {
     plugin->suspend();
 }
 
-INSTANTIATE_TEST_SUITE_P(Zam, ThirdPartyTest,
-                         ::testing::Values("/usr/lib/vst/ZamEQ2-vst.so",
-                                           "/usr/lib/vst/ZamComp-vst.so"));
+INSTANTIATE_TEST_SUITE_P(Zam, ThirdPartyTest, ::testing::Values(THIRD_PARTY_EQ, THIRD_PARTY_COMP));
 
 TEST(HostLibraryTest, ReportsWhatIsWrongWithABinary) {
     std::string error;

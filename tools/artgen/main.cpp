@@ -13,10 +13,6 @@
 #include "ImageFiles.h"
 #include "Layout.h"
 
-#ifndef ARTGEN_FONT_DIR
-#define ARTGEN_FONT_DIR "/usr/share/fonts/truetype/dejavu"
-#endif
-
 namespace {
 
 // A cairo image the size of one of the editor's images, all its frames stacked.
@@ -99,7 +95,7 @@ void writePreview(const std::string& path, cairo_surface_t* panel, cairo_surface
 }
 
 void generate(const std::string& resources, const std::string& preview) {
-    Fonts fonts(ARTGEN_FONT_DIR);
+    Fonts fonts(BRAKVANE_FONT_DIR);
 
     Surface panel(layout::kPanelImage);
     cairo_t* cr = cairo_create(panel.image);

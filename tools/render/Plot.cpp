@@ -9,10 +9,6 @@
 #include <cmath>
 #include <cstdio>
 
-#ifndef BRAKVANE_FONT_DIR
-#define BRAKVANE_FONT_DIR "/usr/share/fonts/truetype/dejavu"
-#endif
-
 namespace render {
 
 namespace {
