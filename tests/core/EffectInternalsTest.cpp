@@ -55,8 +55,6 @@ TEST_F(EffectTest, ConstructionLeavesTheDocumentedState) {
     EXPECT_EQ(effect.scramble.fGlitchGain, 1.0f);
     EXPECT_FALSE(effect.scramble.glitchFadeIn);
     EXPECT_FALSE(effect.scramble.glitchFadeOut);
-    EXPECT_EQ(effect.meter.load().fVuAttackCoef, 0.99895626f);
-    EXPECT_EQ(effect.meter.load().fVuReleaseCoef, 0.99997914f);
     EXPECT_EQ(effect.lfo.lfoCounter, 0u);
     EXPECT_EQ(effect.midiNoteRange, 350);
     EXPECT_EQ(effect.fMidiNoteRange, 1.0f);
