@@ -2,6 +2,8 @@
 // effect runs the SSE2 pair, and processors without it run the portable one, so both must give
 // the same bits for every input, the ones no host should send included. Each stage runs over
 // the same inputs with each pair, and the two traces of bit patterns must be the same.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "FloatMode.h"
 #include "MyVstChain.h"
@@ -28,13 +28,16 @@ using FloatLimits = std::numeric_limits<float>;
 // any integer, the infinities and not-a-number of both signs, and ordinary samples.
 std::vector<double> specialValues() {
     const double edge = 4294967296.0 / 65535.0;
+    // clang-format off
     std::vector<double> v = {
         0.0, -0.0, FloatLimits::denorm_min(), -1.0e-40f, 1.0e-310, -Limits::denorm_min(),
         FloatLimits::min(), -FloatLimits::min(), 0.5, -0.5, 0.25f, 1.0, -1.0, 0.99999994f, -1.6,
-        3.7, 1.0 / 65535.0, -2.0 / 65535.0, 32767.5, -32768.0, edge, std::nextafter(edge, 0.0),
-        std::nextafter(edge, 1e9), -edge, -std::nextafter(edge, 0.0), 65537.0, 7.0e4, -7.0e4, 1.0e30,
-        -1.0e30, FloatLimits::max(), -FloatLimits::max(), 1.0e300, -Limits::max(),
-        Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(), -Limits::quiet_NaN()};
+        3.7, 1.0 / 65535.0, -2.0 / 65535.0, 32767.5, -32768.0,
+        edge, std::nextafter(edge, 0.0), std::nextafter(edge, 1e9), -edge, -std::nextafter(edge, 0.0),
+        65537.0, 7.0e4, -7.0e4, 1.0e30, -1.0e30, FloatLimits::max(), -FloatLimits::max(), 1.0e300,
+        -Limits::max(), Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(),
+        -Limits::quiet_NaN()};
+    // clang-format on
     // And samples of every size in between, of both signs.
     uint32_t state = 12345;
     for (int i = 0; i < 24; ++i) {
@@ -163,16 +166,21 @@ TEST_P(PairTest, FilterFramesWithVariedCoefficientsAndTypes) {
                     for (int run = 0; run < 40; ++run, ++frame) {
                         // Mostly ordinary samples, with the others among them; now and then a
                         // state value goes bad, as input from before may have left it.
-                        const double l = run % 7 ? std::sin(frame * 0.37) * 0.8 : v[frame % v.size()];
-                        const double r = run % 5 ? std::cos(frame * 0.21) * 1.7 : v[(frame * 7) % v.size()];
-                        if (run == 23) f.b2[frame % 2] = static_cast<float>(v[(frame * 3) % v.size()]);
-                        if (run == 31) f.b4[1 - frame % 2] = static_cast<float>(v[(frame * 5) % v.size()]);
+                        const double l =
+                            run % 7 ? std::sin(frame * 0.37) * 0.8 : v[frame % v.size()];
+                        const double r =
+                            run % 5 ? std::cos(frame * 0.21) * 1.7 : v[(frame * 7) % v.size()];
+                        if (run == 23)
+                            f.b2[frame % 2] = static_cast<float>(v[(frame * 3) % v.size()]);
+                        if (run == 31)
+                            f.b4[1 - frame % 2] = static_cast<float>(v[(frame * 5) % v.size()]);
                         const stage::FilterCoefficients k = stage::filterCoefficients(cutoff, q);
                         const std::string w = "frame " + std::to_string(frame) + " (" + text(l) +
-                                              ", " + text(r) + ") cutoff " + text(cutoff) +
-                                              " q " + text(q) + " type " + text(type);
-                        t.add(stage::filterFrame(f, k, type, Pair(l, r), stage::BothChannels<Pair>{}),
-                              w);
+                                              ", " + text(r) + ") cutoff " + text(cutoff) + " q " +
+                                              text(q) + " type " + text(type);
+                        t.add(
+                            stage::filterFrame(f, k, type, Pair(l, r), stage::BothChannels<Pair>{}),
+                            w);
                         for (const float* b : {f.b0, f.b1, f.b2, f.b3, f.b4}) {
                             t.add(b[0], w + " state left");
                             t.add(b[1], w + " state right");
@@ -219,10 +227,10 @@ TEST_P(PairTest, RecordAndPlayOnASmallBuffer) {
 TEST_P(PairTest, MixedAmplifiedAndFollowedPeaks) {
     const float switches[] = {0.0f, 1.0f, 0.9f};
     const float mixes[] = {0.0f, 0.375f, 1.0f, 1.5f, FloatLimits::quiet_NaN()};
-    const float volumes[] = {0.0f, 0.5f, 0.1f, 1.0f, -0.5f, 1.0e30f, FloatLimits::infinity(),
-                             FloatLimits::quiet_NaN()};
-    const float coefficients[] = {0.99895626f, 0.99997914f, 0.0f, 1.0f, 2.0f, -1.0f,
-                                  FloatLimits::quiet_NaN()};
+    const float volumes[] = {
+        0.0f, 0.5f, 0.1f, 1.0f, -0.5f, 1.0e30f, FloatLimits::infinity(), FloatLimits::quiet_NaN()};
+    const float coefficients[] = {
+        0.99895626f, 0.99997914f, 0.0f, 1.0f, 2.0f, -1.0f, FloatLimits::quiet_NaN()};
     expectSame([&](auto zero, Trace& t) {
         using Pair = decltype(zero);
         const std::vector<double>& v = values();

@@ -75,9 +75,9 @@ const float kLowPass = 0.0f, kBandPass = 0.5f, kHighPass = 1.0f;
 // the displayed cutoff H^4 = -1/4 exactly, and each output is fixed there: the low pass H^4,
 // the band pass 3 (H^3 - H^4) = 3j/-4, the high pass 1 - H^4 = 5/4. The band pass and the high
 // pass hold only with the section's phase right too.
-const double kCascadeAtCutoff = decibels(0.25);    // -12.04 dB
-const double kBandPassAtCutoff = decibels(0.75);   // -2.50 dB
-const double kHighPassAtCutoff = decibels(1.25);   // +1.94 dB
+const double kCascadeAtCutoff = decibels(0.25);   // -12.04 dB
+const double kBandPassAtCutoff = decibels(0.75);  // -2.50 dB
+const double kHighPassAtCutoff = decibels(1.25);  // +1.94 dB
 // At these amplitudes the soft clip and the crusher move a figure by less than 0.01 dB, and the
 // display's rounding to whole Hz by less than 0.02 dB at the lowest cutoff here. Near the cutoff
 // the cascade falls by about 17 dB per factor e of frequency (4.3 per section), so 0.1 dB also
@@ -88,7 +88,7 @@ struct Response {
     const char* name;
     double rate;
     float type, knob;
-    double multiple;  // of the displayed cutoff, where the sine is played
+    double multiple;         // of the displayed cutoff, where the sine is played
     double lowest, highest;  // the gain in dB must lie within
 };
 
@@ -182,7 +182,8 @@ TEST_P(FilterResonanceTest, ThePeakNearTheCutoffRisesWithQ) {
     for (float q : {0.0f, 0.3f, 0.6f, 0.9f}) {
         configure(c.rate, c.type, q, c.knob);
         const double cutoff = displayedHz();
-        const double reference = c.passband > 0.0 ? gainDb(std::round(c.passband * cutoff), amplitude) : 0.0;
+        const double reference =
+            c.passband > 0.0 ? gainDb(std::round(c.passband * cutoff), amplitude) : 0.0;
         double peak = -1000.0, peakAt = 0.0;
         for (int step = -6; step <= 6; ++step) {
             const double hz = std::round(cutoff * std::pow(2.0, step / 6.0));

@@ -70,8 +70,8 @@ Signal makeSignal() {
     }
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const float oddities[] = {nan, inf, -inf, std::numeric_limits<float>::denorm_min(), -1.0e-40f,
-                              7.0e4f};
+    const float oddities[] = {nan,       inf,   -inf, std::numeric_limits<float>::denorm_min(),
+                              -1.0e-40f, 7.0e4f};
     for (int k = 0; k < 6; ++k) {
         s.l[5000 + 977 * k] = oddities[k];
         s.r[29000 + 1231 * k] = oddities[5 - k];
@@ -258,10 +258,14 @@ bool parseRow(const std::string& line, std::string* name, Fingerprint* f) {
         if (eq == std::string::npos) continue;
         const std::string key = column.substr(0, eq), value = column.substr(eq + 1);
         ++found;
-        if (key == "peak") f->peak = std::strtof(value.c_str(), nullptr);
-        else if (key == "rms") f->rms = std::strtof(value.c_str(), nullptr);
-        else if (key == "nonfinite") f->nonFinite = std::strtoll(value.c_str(), nullptr, 10);
-        else if (key == "dump") f->dump = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
+        if (key == "peak")
+            f->peak = std::strtof(value.c_str(), nullptr);
+        else if (key == "rms")
+            f->rms = std::strtof(value.c_str(), nullptr);
+        else if (key == "nonfinite")
+            f->nonFinite = std::strtoll(value.c_str(), nullptr, 10);
+        else if (key == "dump")
+            f->dump = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
         else if (key == "windows") {
             std::istringstream list(value);
             std::string w;

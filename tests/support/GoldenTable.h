@@ -56,14 +56,14 @@ void PrintTo(const Run& run, std::ostream* out);
 
 // What a run leaves the host with, summed up so that a difference says where and how much.
 struct Fingerprint {
-    uint64_t hash = 0;  // everything below, bit for bit: the table's first column, always kept
-    float peak = 0.0f;  // the largest finite output magnitude
-    float rms = 0.0f;   // over the finite output samples of both channels
+    uint64_t hash = 0;      // everything below, bit for bit: the table's first column, always kept
+    float peak = 0.0f;      // the largest finite output magnitude
+    float rms = 0.0f;       // over the finite output samples of both channels
     int64_t nonFinite = 0;  // output samples that are not finite
     // Per window of kWindowFrames frames: the outputs and inputs of its frames, and the readouts
     // and the sample beyond each block whose last frame lies in the window.
     std::vector<uint32_t> windows;
-    uint32_t dump = 0;  // the dump file written at the end
+    uint32_t dump = 0;      // the dump file written at the end
     bool detailed = false;  // false for a row that holds the hash alone
 };
 
