@@ -18,10 +18,16 @@ std::atomic<bool> failBufferAllocations{false};
 
 }  // namespace
 
-// The scramble buffers are the only arrays of 440000 floats; refuse them on request.
+// The scramble buffers are the only arrays of 440000 floats; refuse them on request. Every
+// array form is replaced, so that all arrays of the test program, the library's own included,
+// come from malloc and go back to free.
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     if (failBufferAllocations && size == 440000 * sizeof(float)) return nullptr;
     return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size) {
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
 }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
@@ -55,8 +61,6 @@ TEST_F(EffectTest, ConstructionLeavesTheDocumentedState) {
     EXPECT_EQ(effect.scramble.fGlitchGain, 1.0f);
     EXPECT_FALSE(effect.scramble.glitchFadeIn);
     EXPECT_FALSE(effect.scramble.glitchFadeOut);
-    EXPECT_EQ(effect.meter.load().fVuAttackCoef, 0.99895626f);
-    EXPECT_EQ(effect.meter.load().fVuReleaseCoef, 0.99997914f);
     EXPECT_EQ(effect.lfo.lfoCounter, 0u);
     EXPECT_EQ(effect.midiNoteRange, 350);
     EXPECT_EQ(effect.fMidiNoteRange, 1.0f);

@@ -103,38 +103,57 @@ TEST_F(StageTest, FilterSilenceSmallStateAndTheHeldSections) {
     change(effect.filter, [](auto& s) { s.b3[0] = 0.1f; });
     change(effect.filter, [](auto& s) { s.b4[0] = 0.5f; });
     effect.setParameter(kQ, 0.0f);
-    effect.filter_block(&inL, &inR, 0.00001f, &outL, &outR);
-    EXPECT_EQ(effect.filter.load().b1[0], 0.3f);
-    EXPECT_EQ(effect.filter.load().b2[0], 0.2f);
-    EXPECT_EQ(effect.filter.load().b3[0], 0.1f);
-    const float clipped = static_cast<float>(0.5 - 0.125 * double(0.166667f));
-    EXPECT_EQ(effect.filter.load().b4[0], clipped);
-    EXPECT_EQ(outL, clipped);
+    float previous = 0.5f;
+    for (int i = 0; i < 100; ++i) {
+        effect.filter_block(&inL, &inR, 0.00001f, &outL, &outR);
+        ASSERT_EQ(effect.filter.load().b1[0], 0.3f);
+        ASSERT_EQ(effect.filter.load().b2[0], 0.2f);
+        ASSERT_EQ(effect.filter.load().b3[0], 0.1f);
+        ASSERT_EQ(outL, effect.filter.load().b4[0]);
+        ASSERT_LT(outL, previous) << i;  // the low pass decays ...
+        previous = outL;
+    }
+    EXPECT_GT(previous, 0.1f) << "... slowly, rather than dropping to zero";
 }
 
-TEST_F(StageTest, FilterTypesChooseTheCombinationOfSections) {
-    effect.setParameter(kQ, 0.7f);
-    float outL, outR;
-    for (float type : {0.0f, 0.33f, 0.5f, 0.66f, 1.0f}) {
-        for (int i = 0; i < 50; ++i) {
-            float inL = 0.4f, inR = -0.2f;
-            effect.setParameter(kFilterType, type);
-            effect.filter_block(&inL, &inR, 0.3f, &outL, &outR);
-        }
-        const float in = effect.filter.load().b0[0], b3 = effect.filter.load().b3[0], b4 = effect.filter.load().b4[0];
-        if (type <= 0.33)
-            EXPECT_EQ(outL, b4) << type;
-        else if (type <= 0.66)
-            EXPECT_EQ(outL, static_cast<float>((double(b3) - b4) * 3.0)) << type;
-        else
-            EXPECT_EQ(outL, in - b4) << type;  // the feedback-reduced input, not the raw sample
-        if (type > 0.66) {
-            EXPECT_NE(outL, 0.4f - b4);
+// What each type does at the two ends of the spectrum, once settled: a constant input, and one
+// that turns over every frame (half the rate). The low pass passes the constant, lowered by the
+// resonance's feedback; the high pass, the input less the low pass, passes the fastest and
+// blocks the constant, which it does only because it subtracts from the feedback-reduced input
+// (from the sample itself it would leave the feedback's share); the band pass blocks both.
+TEST_F(StageTest, FilterTypesPassTheirEndsOfTheSpectrum) {
+    enum Passes { lowEnd, neither, highEnd };
+    const struct {
+        float type;
+        Passes passes;
+    } cases[] = {
+        {0.0f, lowEnd},   {0.33f, neither},  // the float 0.33 lies above the double 0.33
+        {0.5f, neither},  {0.66f, highEnd},  // and the float 0.66 above the double 0.66
+        {1.0f, highEnd},
+    };
+    const float x = 0.01f;  // small: the soft clip leaves it alone
+    for (const auto& c : cases) {
+        for (bool turning : {false, true}) {
+            change(effect.filter, [](auto& s) { s = chain::Filter{}; });
+            effect.setParameter(kQ, 0.7f);
+            effect.setParameter(kFilterType, c.type);
+            float level = 0.0f;
+            for (int i = 0; i < 3000; ++i) {
+                float inL = turning && i % 2 ? -x : x, inR = inL, outL, outR;
+                effect.filter_block(&inL, &inR, 0.3f, &outL, &outR);
+                if (i >= 2900) level = std::fmax(level, std::fabs(outL));
+            }
+            const bool passes = turning ? c.passes == highEnd : c.passes == lowEnd;
+            SCOPED_TRACE(testing::Message() << "type " << c.type << (turning ? ", turning" : ", constant"));
+            if (passes)
+                EXPECT_GT(level, x / 4);
+            else
+                EXPECT_LT(level, x * 1e-4f);
         }
     }
     // Without resonance the section input is the sample itself.
     effect.setParameter(kQ, 0.0f);
-    float inL = 0.25f, inR = 0.0f;
+    float inL = 0.25f, inR = 0.0f, outL, outR;
     effect.filter_block(&inL, &inR, 0.3f, &outL, &outR);
     EXPECT_EQ(effect.filter.load().b0[0], 0.25f);
 }
@@ -269,14 +288,32 @@ TEST_F(StageTest, SynchronisedLfoFollowsTheBarPositionInWholeSteps) {
     EXPECT_NE(effect.LFO_filter_modulation(), 0.5f);
 }
 
+namespace {
+
+// Frames of a constant sample after which the meter's left level has closed 99 % of the distance
+// from where it starts to the sample's magnitude; 0 if it never does.
+int framesToClose99(MyVst& effect, float from, float sample) {
+    change(effect.meter, [&](auto& s) { s.fVuLeft = s.fVuRight = from; });
+    const float target = from + 0.99f * (std::fabs(sample) - from);
+    for (int n = 1; n <= 1000000; ++n) {
+        float l = sample, r = 0.0f;
+        effect.vu_matter_update(&l, &r);
+        const float level = effect.meter.load().fVuLeft;
+        if (std::fabs(sample) > from ? level >= target : level <= target) return n;
+    }
+    return 0;
+}
+
+}  // namespace
+
 TEST_F(StageTest, MeterRisesFastFallsSlowlyAndCountsMagnitudes) {
-    float one = 1.0f, zero = 0.0f;
-    for (int i = 0; i < 4410; ++i) effect.vu_matter_update(&one, &zero);
-    EXPECT_NEAR(effect.meter.load().fVuLeft, 0.990f, 0.0005f);
-    change(effect.meter, [](auto& s) { s.fVuLeft = 1.0f; });
-    for (int i = 0; i < 220500; ++i) effect.vu_matter_update(&zero, &zero);
-    EXPECT_GE(effect.meter.load().fVuLeft, 0.0100f);
-    EXPECT_LE(effect.meter.load().fVuLeft, 0.0101f);
+    // A tenth of a second up and five seconds down, at the meter's fixed 44100 frames a second.
+    // The coefficients are floats: one near 1 is held to 3e-8, which moves the 99 % time by
+    // 0.003 % rising and 0.14 % falling, and the level's own rounding adds about as much; 1 %
+    // is well clear of both.
+    EXPECT_NEAR(framesToClose99(effect, 0.0f, 1.0f), 4410, 44);
+    EXPECT_NEAR(framesToClose99(effect, 1.0f, 0.0f), 220500, 2205);
+    EXPECT_NEAR(framesToClose99(effect, 0.5f, -0.1f), 220500, 2205) << "towards a smaller magnitude";
 
     change(effect.meter, [](auto& s) { s.fVuLeft = s.fVuRight = 0.0f; });
     float neg = -0.5f, pos = 0.5f;

@@ -45,8 +45,6 @@ private:
     std::thread thread_;
 };
 
-float beatStep(float p) { return float(int(std::trunc(double(p) * 6.0f)) / 6.0); }
-
 // An effect that lets a test act right after the user-interface thread has read a parameter.
 class RacingVst : public MyVst {
 public:
@@ -81,7 +79,7 @@ TEST(EditorConcurrencyTest, AChangeThatLandsWhileOpenReadsTheValuesIsNotLost) {
         ASSERT_TRUE(raced);
         e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
         CFrame* frame = static_cast<AEffGUIEditor*>(effect.getEditor())->getFrame();
-        const float expected = c.tag == kBeat ? beatStep(0.75f) : 0.75f;
+        const float expected = c.tag == kBeat ? stepOfDivision(effect) : 0.75f;
         EXPECT_EQ(frame->getView(layout::rowOf(c.tag))->getValue(), expected) << c.tag;
         e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
     }
@@ -102,8 +100,14 @@ TEST(EditorConcurrencyTest, ChangesFromAnotherThreadWhileTheEditorOpensIdlesAndC
         for (const layout::Control& c : layout::kControls) {
             const float held = fx.effect().getParameter(c.tag);
             const float shown = fx.control(c.tag)->getValue();
-            if (c.tag == kBeat)  // stepped if it changed since the open, as read by open if not
-                EXPECT_TRUE(shown == beatStep(held) || shown == held) << round << ": " << shown;
+            // Stepped if it changed since the open, as read by open if not. Beyond 0..1 the
+            // knob's steps go on while the division stops at its ends: the knob's frame is the
+            // same all the same.
+            if (c.tag == kBeat)
+                EXPECT_TRUE(frameOf(layout::Kind::Knob, shown) ==
+                                frameOf(layout::Kind::Knob, stepOfDivision(fx.effect())) ||
+                            shown == held)
+                    << round << ": " << shown << " for " << held;
             else
                 EXPECT_EQ(shown, held) << "round " << round << ", tag " << c.tag;
         }

@@ -32,6 +32,10 @@ long frameOf(layout::Kind kind, float value) {
     return f > last ? last : long(f);
 }
 
+float stepOfDivision(const MyVst& effect) {
+    return static_cast<float>(std::log2(static_cast<int32_t>(effect.beatDivision)) / 6.0);
+}
+
 Picture pictureOf(const CDrawContext& image) {
     Picture p;
     p.width = image.getWidth();

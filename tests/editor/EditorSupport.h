@@ -32,6 +32,10 @@ CRect panelRect();
 // The frame of its image that a control of this kind shows for value.
 long frameOf(layout::Kind kind, float value);
 
+// What the Beat knob shows for the slice division the effect has in effect: log2 of the
+// division over 6, one of the seven steps 0, 1/6 ... 1 (whole notes to 64th notes).
+float stepOfDivision(const MyVst& effect);
+
 // An RGB picture of the panel.
 struct Picture {
     long width = 0, height = 0;

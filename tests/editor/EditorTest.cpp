@@ -239,8 +239,8 @@ TEST_F(EditorTest, AProgramChangeMovesEveryControl) {
         fx.effect().setProgram(program);
         fx.idle();
         for (const layout::Control& c : layout::kControls) {
-            float expected = fx.effect().getParameter(c.tag);
-            if (c.tag == kBeat) expected = float(std::trunc(double(expected) * 6.0f) / 6.0);
+            const float expected = c.tag == kBeat ? stepOfDivision(fx.effect())
+                                                  : fx.effect().getParameter(c.tag);
             EXPECT_EQ(fx.control(c.tag)->getValue(), expected) << program << " " << c.tag;
         }
         expectPanelShows(fx.shownFrames(), "program " + std::to_string(program));

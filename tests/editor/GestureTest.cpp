@@ -153,7 +153,8 @@ TEST_F(GestureTest, TheBeatKnobDragsSmoothlyWhileItShowsSteps) {
         frame().onMouseMoved(CPoint(c.x, c.y - dy), kLButton);
         fx.idle();  // puts the stepped value into the knob meanwhile
         expected.push_back(automate(kBeat, float(dy / 200.0)));
-        EXPECT_EQ(fx.control(kBeat)->getValue(), float(int(float(dy / 200.0) * 6.0f) / 6.0));
+        EXPECT_EQ(fx.effect().getParameter(kBeat), float(dy / 200.0));
+        EXPECT_EQ(fx.control(kBeat)->getValue(), stepOfDivision(fx.effect()));
     }
     frame().onMouseUp(CPoint(c.x, c.y - 60), 0);
     expected.push_back(end(kBeat));

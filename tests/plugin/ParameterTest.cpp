@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 
 #include "ParameterTable.h"
 #include "TestSupport.h"
@@ -51,11 +52,14 @@ TEST_F(PluginTest, NamesAndLabelsAndTheBuffersLeftAlone) {
 }
 
 TEST_F(PluginTest, EveryStoredParameterReadsBackAsSetAndReadoutsIgnoreTheSetter) {
+    // What the effect reports rather than stores: the smoothed cutoff, the two meters, and the
+    // spare index, which holds nothing.
+    const std::set<int32_t> readouts = {kEnvelopeOut, kVuLeft, kVuRight, kSpare};
     for (int32_t index = 0; index < kNumParams; ++index) {
         if (index == kSync || index == kMidiActivity) continue;
         const float before = plugin->getParameter(index);
         plugin->setParameter(index, 0.37f);
-        const bool stored = kParameters[index].kind == ParameterKind::user;
+        const bool stored = readouts.count(index) == 0;
         EXPECT_EQ(plugin->getParameter(index), stored ? 0.37f : before) << index;
     }
     EXPECT_EQ(plugin->getParameter(kSpare), 0.0f);

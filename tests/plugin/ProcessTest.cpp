@@ -77,13 +77,16 @@ protected:
             } else {
                 p.processReplacing(in, o, n);
             }
-            if (!frozen) {
-                p.timeInfo.samplePos += n;
-                p.timeInfo.ppqPos += n * p.timeInfo.tempo / 60.0 / p.timeInfo.sampleRate;
-                p.timeInfo.barStartPos = std::floor(p.timeInfo.ppqPos / 4.0) * 4.0;
-            }
+            if (!frozen) advance(p, n);
         }
         return out;
+    }
+
+    // The host's position moved on by n frames.
+    static void advance(vsthost::Plugin& p, int n) {
+        p.timeInfo.samplePos += n;
+        p.timeInfo.ppqPos += n * p.timeInfo.tempo / 60.0 / p.timeInfo.sampleRate;
+        p.timeInfo.barStartPos = std::floor(p.timeInfo.ppqPos / 4.0) * 4.0;
     }
 
     Stereo render(Stereo input, int block = 512, bool frozen = false) {
@@ -246,23 +249,58 @@ TEST_F(ProcessTest, TheMeterReportsTheOutputLevel) {
     EXPECT_NEAR(plugin->getParameter(kVuRight), 0.2f, 1e-4f);
 }
 
-TEST_F(ProcessTest, ProcessAddsTheEffectToWhatTheOutputsHold) {
-    auto other = another();
-    const Stereo input = noise(3000, 0.5f, 9);
-    std::srand(5);
-    const Stereo replaced = render(*other, input, 3000);
-
-    Stereo in = input;
-    Stereo out = constant(3000, 0.25f, -0.25f);
-    float* i[2] = {in.l.data(), in.r.data()};
-    float* o[2] = {out.l.data(), out.r.data()};
-    std::srand(5);
-    plugin->process(i, o, 3000);
-    for (size_t k = 0; k < 3000; ++k) {
-        ASSERT_EQ(out.l[k], 0.25f + replaced.l[k]) << k;
-        ASSERT_EQ(out.r[k], -0.25f + replaced.r[k]) << k;
+// process runs the chain in chunks of 1024 frames on copies of the inputs. With 64th notes of
+// 1024 frames, slices start on every chunk boundary of a long block, where a second block start
+// would draw a slice again and shift every later draw: the output would part from
+// processReplacing's from there on.
+TEST_F(ProcessTest, ProcessIsProcessReplacingAddedToWhatTheOutputsHold) {
+    const double tempo = 60.0 * 44100.0 / 16384.0;  // a quarter note of 16384 frames
+    const int bar = 4 * 16384, frames = 4 * bar;
+    const Stereo input = noise(frames, 0.5f, 9);
+    Stereo held{std::vector<float>(frames), std::vector<float>(frames)};
+    for (int k = 0; k < frames; ++k) {
+        held.l[k] = 0.001f * (k % 1000) - 0.5f;
+        held.r[k] = 0.25f - 0.0005f * (k % 777);
     }
-    EXPECT_EQ(in.l, input.l) << "the accumulating entry leaves the host's inputs alone";
+    auto start = [&] {
+        std::srand(1);  // the slices are drawn with rand()
+        auto p = another();
+        p->timeInfo.tempo = tempo;
+        p->setParameter(kScrambleDry, 1.0f);  // the output is the playback alone
+        p->setParameter(kScrambleWet, 1.0f);
+        p->setParameter(kBeat, 1.0f);  // 64th notes: slices of 1024 frames
+        return p;
+    };
+    for (int block : {4096, 3000, 2049}) {
+        SCOPED_TRACE(testing::Message() << "blocks of " << block);
+        auto replacing = start();
+        const Stereo replaced = render(*replacing, input, block);
+        replacing.reset();
+        // A slice starts, its gain at 0, at frames 1024 and 2048 of each block that starts on a
+        // slice (every block of 4096 frames, the first of the others).
+        for (int at = 0; at + block <= frames; at += block)
+            if (at % 1024 == 0) {
+                EXPECT_EQ(replaced.l[at + 1024], 0.0f) << at;
+                EXPECT_EQ(replaced.l[at + 2048], 0.0f) << at;
+            }
+
+        auto accumulating = start();
+        Stereo in = input, out = held;
+        for (int at = 0; at < frames; at += block) {
+            const int n = std::min(block, frames - at);
+            float* i[2] = {&in.l[at], &in.r[at]};
+            float* o[2] = {&out.l[at], &out.r[at]};
+            accumulating->process(i, o, n);
+            advance(*accumulating, n);
+        }
+        for (int k = 0; k < frames; ++k) {
+            ASSERT_EQ(out.l[k], held.l[k] + replaced.l[k]) << k;
+            ASSERT_EQ(out.r[k], held.r[k] + replaced.r[k]) << k;
+        }
+        EXPECT_GT(largest(replaced), 0.1f) << "the slices play";
+        EXPECT_EQ(in.l, input.l) << "the accumulating entry leaves the host's inputs alone";
+        EXPECT_EQ(in.r, input.r) << "the accumulating entry leaves the host's inputs alone";
+    }
 }
 
 TEST_F(ProcessTest, TheHostsFloatingPointModeIsRestored) {
