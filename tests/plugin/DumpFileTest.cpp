@@ -33,7 +33,9 @@ TEST_F(PluginTest, EverySyncChangeAndProgramChangeRewritesTheWholeFile) {
     plugin->setParameter(kSync, plugin->getParameter(kSync));  // same value, written all the same
     EXPECT_EQ(waitForContents(dumpPath(), kZeroDump), kZeroDump);
 
-    const std::string dump = testing_support::rewrittenBy(dumpPath(), [&] { plugin->setProgram(2); });
+    const std::string dump = testing_support::rewrittenBy(
+        dumpPath(), [&] { plugin->setProgram(2); },
+        [](const std::string& text) { return text == kZeroDump; });
     EXPECT_EQ(dump, kZeroDump);
 }
 

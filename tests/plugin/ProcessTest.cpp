@@ -222,12 +222,14 @@ TEST_F(ProcessTest, TheModulationSourceDecidesWhatDrivesTheCutoff) {
         plugin->setParameter(kModSource, c.source);
         plugin->setParameter(kLfoEffect, 1.0f);
         render(constant(3000, 0.0f, 0.0f));
+        auto shows = [&](const std::string& dump) {
+            return c.line ? dump.find(c.line) != std::string::npos
+                          : dump.find("fFilterFreq =") != std::string::npos &&
+                                dump.find("fFilterFreq =0.5;") == std::string::npos;
+        };
         const std::string dump = testing_support::rewrittenBy(
-            dumpPath(), [&] { plugin->setParameter(kSync, 0.0f); });
-        if (c.line)
-            EXPECT_NE(dump.find(c.line), std::string::npos) << c.source << "\n" << dump;
-        else
-            EXPECT_EQ(dump.find("fFilterFreq =0.5;"), std::string::npos) << dump;
+            dumpPath(), [&] { plugin->setParameter(kSync, 0.0f); }, shows);
+        EXPECT_TRUE(shows(dump)) << c.source << "\n" << dump;
     }
 }
 
@@ -373,8 +375,12 @@ TEST_F(ProcessTest, WithoutUsableTimeInformationTheOutputStaysFinite) {
 TEST_F(ProcessTest, TheDumpShowsTheFilterStateAfterProcessing) {
     manualLowPass();
     render(noise(4096, 0.8f));
-    const std::string dump =
-        testing_support::rewrittenBy(dumpPath(), [&] { plugin->setParameter(kSync, 0.0f); });
-    EXPECT_EQ(dump.find("b1[0] =0;"), std::string::npos) << dump;
-    EXPECT_EQ(dump.find("envelope =0;"), std::string::npos) << dump;
+    auto showsTheFilter = [](const std::string& dump) {
+        return dump.find("b1[0] =") != std::string::npos &&
+               dump.find("b1[0] =0;") == std::string::npos &&
+               dump.find("envelope =0;") == std::string::npos;
+    };
+    const std::string dump = testing_support::rewrittenBy(
+        dumpPath(), [&] { plugin->setParameter(kSync, 0.0f); }, showsTheFilter);
+    EXPECT_TRUE(showsTheFilter(dump)) << dump;
 }

@@ -48,10 +48,11 @@ std::string waitForContents(const std::string& path, const std::string& expected
     return readFile(path);
 }
 
-std::string rewrittenBy(const std::string& path, const std::function<void()>& change) {
+std::string rewrittenBy(const std::string& path, const std::function<void()>& change,
+                        const std::function<bool(const std::string&)>& done) {
     unlink(path.c_str());
     change();
-    waitUntil([&] { return access(path.c_str(), F_OK) == 0; });
+    waitUntil([&] { return access(path.c_str(), F_OK) == 0 && done(readFile(path)); });
     return readFile(path);
 }
 

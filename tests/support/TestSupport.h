@@ -31,8 +31,10 @@ std::string readFile(const std::string& path);
 // holds then.
 std::string waitForContents(const std::string& path, const std::string& expected);
 // Removes the file, makes the change and waits, up to the same limit, for the file to be written
-// anew (it appears whole, renamed into place); gives its contents, empty if it never came.
-std::string rewrittenBy(const std::string& path, const std::function<void()>& change);
+// anew (it appears whole, renamed into place) with contents that done accepts: a write of a
+// capture made before the change may land first. Gives the contents it last saw.
+std::string rewrittenBy(const std::string& path, const std::function<void()>& change,
+                        const std::function<bool(const std::string&)>& done);
 
 // Loads the built plug-in with its state folder (and so its dump file) under stateHome.
 std::unique_ptr<vsthost::Plugin> loadPlugin(const std::string& stateHome);

@@ -197,11 +197,12 @@ bool dumpHasLines(const std::string& text, const char* const* values) {
 }
 
 // The effect writes the file on a thread of its own: waits, up to a generous limit, for it to
-// show seven lines (with the values given), and gives what it holds then.
-std::string waitForDump(const char* const* values) {
+// hold what done accepts, and gives what it holds then.
+template <class Done>
+std::string waitForDump(Done done) {
     for (int tries = 0; tries < 10000; ++tries) {
         const std::string text = readBinary(kDumpPath);
-        if (dumpHasLines(text, values)) return text;
+        if (done(text)) return text;
         Sleep(2);
     }
     return readBinary(kDumpPath);
@@ -215,14 +216,15 @@ void dumpFile(Checks& c, const std::string& dll) {
     c.check(p != nullptr, "effect for the dump file", error);
     if (!p) return;
     const char* const zeros[7] = {"0", "0", "0", "0", "0", "0", "0"};
-    const std::string first = waitForDump(zeros);
+    auto allZero = [&](const std::string& text) { return dumpHasLines(text, zeros); };
+    const std::string first = waitForDump(allZero);
     c.check(dumpHasLines(first, zeros),
             "construction replaces c:\\output.txt: seven lines of 0, CR LF",
             printable(first.substr(0, 200)));
 
     std::remove(kDumpPath);
     p->setParameter(kSync, 0.0f);
-    c.check(dumpHasLines(waitForDump(zeros), zeros), "kSync at its own value rewrites the file");
+    c.check(dumpHasLines(waitForDump(allZero), zeros), "kSync at its own value rewrites the file");
 
     // After audio the values are the filter's: still seven labelled lines.
     p->setProgram(3);
@@ -231,9 +233,12 @@ void dumpFile(Checks& c, const std::string& dll) {
     float* in[2] = {l.data(), r.data()};
     float* out[2] = {ol.data(), orr.data()};
     p->processReplacing(in, out, 512);
-    std::remove(kDumpPath);
+    // The program change's write, of the values before the block, may still land: wait for the
+    // newest.
     p->setParameter(kSync, 1.0f);
-    const std::string after = waitForDump(nullptr);
+    const std::string after = waitForDump([&](const std::string& text) {
+        return dumpHasLines(text, nullptr) && !dumpHasLines(text, zeros);
+    });
     c.check(dumpHasLines(after, nullptr) && !dumpHasLines(after, zeros),
             "after a block kSync writes the filter's state", printable(after));
 }
