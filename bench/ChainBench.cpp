@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "BenchInput.h"
+#include "FloatMode.h"
 #include "InProcessHost.h"
 #include "MyVst.h"
+#include "MyVstChain.h"
+#include "MyVstSamples.h"
+#include "MyVstState.h"
 #include "SummaryReporter.h"
 #include "VstHost.h"
 
@@ -140,7 +144,9 @@ VstTimeInfo stillTime = [] {
     return info;
 }();
 
-// The filter alone, frame by frame as the chain calls it, at program 0's cutoff and resonance.
+// The filter alone as the chain runs it on separate host buffers: both channels at once on the
+// block's copy of its state, with the coefficients computed at every frame from the cutoff, here
+// program 0's manual cutoff with its resonance and filter type, read as the chain reads them.
 void filterStage(benchmark::State& state) {
     vsthost::InProcessHost host(&stillTime);
     auto effect = std::make_unique<MyVst>(vsthost::InProcessHost::callback);
@@ -149,13 +155,18 @@ void filterStage(benchmark::State& state) {
         state.SkipWithError("the effect could not allocate its buffers");
         return;
     }
-    const float cutoff = effect->fManualFreq;
     bench::BlockFeed feed(normalInput());
     for (auto _ : state) {
         feed.next();
-        for (int32_t i = 0; i < kBlockFrames; ++i)
-            effect->filter_block(&feed.in[0][i], &feed.in[1][i], cutoff, &feed.out[0][i],
-                                 &feed.out[1][i]);
+        DenormalsOff denormalsOff;
+        chain::Filter f = effect->filter;
+        for (int32_t i = 0; i < kBlockFrames; ++i) {
+            const stage::FilterCoefficients k =
+                stage::filterCoefficients(effect->fManualFreq, effect->fFilterQ);
+            stage::PairedSamples::filter(f, k, effect->fFilterType, &feed.in[0][i],
+                                         &feed.in[1][i], &feed.out[0][i], &feed.out[1][i]);
+        }
+        effect->filter = f;
         benchmark::ClobberMemory();
     }
     bench::countFrames(state, static_cast<double>(state.iterations()) * kBlockFrames);
