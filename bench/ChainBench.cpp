@@ -58,6 +58,8 @@ struct ChainMode {
 
 // Each mode starts from program 0, whose other values (cutoff 0.48, resonance 0.285, band-pass,
 // 3-bit crush, mix 0.375, 1/8 slices) stay as they are. The silent inputs run the envelope mode.
+// The modes are held against the manual one, measured in the same run on the same machine: the
+// free LFO at most 1.5 times its cost for its sine at every frame, the others at most 1.15 times.
 // Silence after loud input is held against music and against silence that never was loud: only
 // the second comparison isolates the cost of the dying tails (subnormal numbers, for instance),
 // since silence is otherwise cheaper than music.
@@ -66,10 +68,14 @@ const ChainMode kChainModes[] = {
     // benchmark, table label, at least x real time, at most x the filter stage, other modes it is
     // held against with at most x each; then kModSource, kSync, kScrambleDry, kScrambleWet, input
     {{"chain/manual",     "manual",      700, 1.3, {}}, 0.0f, 0.0f, 0.0f, 0.0f, Input::music},
-    {{"chain/lfo_free",   "LFO free",    500, 1.3, {}}, 0.5f, 0.0f, 0.0f, 0.0f, Input::music},
-    {{"chain/lfo_synced", "LFO synced",  500, 1.3, {}}, 0.5f, 1.0f, 0.0f, 0.0f, Input::music},
-    {{"chain/envelope",   "envelope",    700, 1.3, {}}, 1.0f, 0.0f, 0.0f, 0.0f, Input::music},
-    {{"chain/scramble",   "scramble on", 700, 1.3, {}}, 0.0f, 0.0f, 1.0f, 1.0f, Input::music},
+    {{"chain/lfo_free",   "LFO free",    0, 1.3, {{"chain/manual", 1.5}}},
+     0.5f, 0.0f, 0.0f, 0.0f, Input::music},
+    {{"chain/lfo_synced", "LFO synced",  0, 1.3, {{"chain/manual", 1.15}}},
+     0.5f, 1.0f, 0.0f, 0.0f, Input::music},
+    {{"chain/envelope",   "envelope",    0, 1.3, {{"chain/manual", 1.15}}},
+     1.0f, 0.0f, 0.0f, 0.0f, Input::music},
+    {{"chain/scramble",   "scramble on", 0, 1.3, {{"chain/manual", 1.15}}},
+     0.0f, 0.0f, 1.0f, 1.0f, Input::music},
     {{"chain/silence_after_loud", "silence after loud", 0, 0,
       {{"chain/envelope", 1.1}, {"chain/silence_only", 1.1}}},
      1.0f, 0.0f, 0.0f, 0.0f, Input::silenceAfterLoud},
@@ -163,8 +169,8 @@ void filterStage(benchmark::State& state) {
         for (int32_t i = 0; i < kBlockFrames; ++i) {
             const stage::FilterCoefficients k =
                 stage::filterCoefficients(effect->fManualFreq, effect->fFilterQ);
-            stage::PairedSamples::filter(f, k, effect->fFilterType, &feed.in[0][i],
-                                         &feed.in[1][i], &feed.out[0][i], &feed.out[1][i]);
+            stage::PairedSamples::filter(f, k, effect->fFilterType, &feed.in[0][i], &feed.in[1][i],
+                                         &feed.out[0][i], &feed.out[1][i]);
         }
         effect->filter = f;
         benchmark::ClobberMemory();
