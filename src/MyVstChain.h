@@ -27,6 +27,24 @@ inline int32_t crusherKeep(float bitCrush) {
     return static_cast<int32_t>(~0u << shift);
 }
 
+// crusherKeep for a setting read at every frame, derived again only when the setting has
+// changed since the last frame, which is seldom.
+class CrusherMask {
+public:
+    explicit CrusherMask(float fBitCrush) : setting(fBitCrush), keep(crusherKeep(fBitCrush)) {}
+    int32_t operator()(float fBitCrush) {
+        if (!(fBitCrush == setting)) {
+            setting = fBitCrush;
+            keep = crusherKeep(fBitCrush);
+        }
+        return keep;
+    }
+
+private:
+    float setting;
+    int32_t keep;
+};
+
 // Both samples scaled to a signed integer of about 16 bits, the low bits cleared and scaled
 // back. Input without an integer form saturates (NaN becomes 0), so nothing unbounded reaches
 // the filter.

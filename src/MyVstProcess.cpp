@@ -125,6 +125,7 @@ void MyVst::run_frames(float* const* inputs, float* const* outputs, int32_t samp
     constexpr uint32_t kRing = kAhead + kBehind == 0 ? 1 : 4;  // a power of two above both
     static_assert(kAhead + kBehind < static_cast<int>(kRing), "the ring holds every frame in flight");
     Frame frames[kRing];
+    stage::CrusherMask crusherKeep(fBitCrush);
 
     for (int32_t t = 0; t < sampleFrames + kAhead + kBehind; ++t) {
         if (t < sampleFrames) {
@@ -134,7 +135,7 @@ void MyVst::run_frames(float* const* inputs, float* const* outputs, int32_t samp
             float modulation = 0.5f;
             if (modSource > 0.33 && modSource <= 0.66)
                 modulation = stage::lfoValue(l, fLfoRateMultiple, fLfoRate, fSync, fLfoEffect);
-            const DoublePair crushed = stage::crushed(frame.dry, stage::crusherKeep(fBitCrush));
+            const DoublePair crushed = stage::crushed(frame.dry, crusherKeep(fBitCrush));
             l.lfoCounter += 1;
             if (modSource > 0.66) {
                 sm.fEnvLevel =

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "MyVst.h"
+#include "MyVstChain.h"
 #include "TestSupport.h"
 
 namespace {
@@ -66,6 +67,16 @@ TEST_F(StageTest, CrusherQuantisesBothSamplesWithOneShift) {
         effect.bit_decimator_function(&alone, &unused);
         EXPECT_EQ(right, alone) << "right uses the same shift";
     }
+}
+
+// The frame loop derives the crusher's mask again only when the setting changes: after any
+// sequence of settings it holds what the setting of the moment gives.
+TEST(CrusherMaskTest, FollowsEveryChangeOfTheSetting) {
+    const float settings[] = {0.24f, 0.24f, 0.5f, 0.0f,  -0.0f, 0.0625f, kNaN,
+                              kNaN,  0.24f, 1.0f, 2.0f, -1.0f, 1.0f};
+    stage::CrusherMask mask(settings[0]);
+    for (float setting : settings)
+        EXPECT_EQ(mask(setting), stage::crusherKeep(setting)) << setting;
 }
 
 TEST_F(StageTest, FilterCoefficientsAtTheEndsOfTheRange) {
