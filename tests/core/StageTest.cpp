@@ -280,6 +280,29 @@ TEST_F(StageTest, SynchronisedLfoFollowsTheBarPositionInWholeSteps) {
     EXPECT_NE(effect.LFO_filter_modulation(), 0.5f);
 }
 
+// The synchronised value is kept from call to call; a change of any of its inputs gives the
+// value that the sine taken afresh gives.
+TEST_F(StageTest, SynchronisedLfoTakesEveryChangeOfItsInputs) {
+    effect.setParameter(kSync, 1.0f);
+    const struct {
+        float position, multiple, rate, depth;
+    } inputs[] = {
+        {1.0f, 0.0f, 0.125f, 1.0f}, {1.0f, 0.0f, 0.125f, 1.0f}, {1.5f, 0.0f, 0.125f, 1.0f},
+        {1.5f, 0.5f, 0.125f, 1.0f}, {1.5f, 0.5f, 0.25f, 1.0f},  {1.5f, 0.5f, 0.25f, 0.5f},
+        {1.5f, 1.0f, 0.25f, 0.5f},  {1.5f, 1.0f, kNaN, 0.5f},   {1.5f, 1.0f, 0.25f, 0.5f},
+    };
+    for (const auto& in : inputs) {
+        effect.lfo.fBarPosition = in.position;
+        effect.setParameter(kLfoRateMultiple, in.multiple);
+        effect.setParameter(kLfoRate, in.rate);
+        effect.setParameter(kLfoEffect, in.depth);
+        const float value = effect.LFO_filter_modulation();
+        effect.lfo.synced.valid = false;
+        EXPECT_EQ(value, effect.LFO_filter_modulation())
+            << in.position << " " << in.multiple << " " << in.rate << " " << in.depth;
+    }
+}
+
 TEST_F(StageTest, MeterRisesFastFallsSlowlyAndCountsMagnitudes) {
     float one = 1.0f, zero = 0.0f;
     for (int i = 0; i < 4410; ++i) effect.vu_matter_update(&one, &zero);
