@@ -58,8 +58,8 @@ struct ChainMode {
 
 // Each mode starts from program 0, whose other values (cutoff 0.48, resonance 0.285, band-pass,
 // 3-bit crush, mix 0.375, 1/8 slices) stay as they are. The silent inputs run the envelope mode.
-// The modes are held against the manual one, measured in the same run on the same machine: the
-// free LFO at most 1.5 times its cost for its sine at every frame, the others at most 1.15 times.
+// The other modes are held against the manual one, measured in the same run on the same machine:
+// the free LFO, which takes a sine at every frame, to at most 1.5 times, the others to 1.15.
 // Silence after loud input is held against music and against silence that never was loud: only
 // the second comparison isolates the cost of the dying tails (subnormal numbers, for instance),
 // since silence is otherwise cheaper than music.
