@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "BenchInput.h"
+#include "FloatMode.h"
 #include "InProcessHost.h"
 #include "MyVst.h"
+#include "MyVstChain.h"
+#include "MyVstSamples.h"
+#include "MyVstState.h"
 #include "SummaryReporter.h"
 #include "VstHost.h"
 
@@ -54,6 +58,8 @@ struct ChainMode {
 
 // Each mode starts from program 0, whose other values (cutoff 0.48, resonance 0.285, band-pass,
 // 3-bit crush, mix 0.375, 1/8 slices) stay as they are. The silent inputs run the envelope mode.
+// The other modes are held against the manual one, measured in the same run on the same machine:
+// the free LFO, which takes a sine at every frame, to at most 1.5 times, the others to 1.15.
 // Silence after loud input is held against music and against silence that never was loud: only
 // the second comparison isolates the cost of the dying tails (subnormal numbers, for instance),
 // since silence is otherwise cheaper than music.
@@ -62,10 +68,14 @@ const ChainMode kChainModes[] = {
     // benchmark, table label, at least x real time, at most x the filter stage, other modes it is
     // held against with at most x each; then kModSource, kSync, kScrambleDry, kScrambleWet, input
     {{"chain/manual",     "manual",      700, 1.3, {}}, 0.0f, 0.0f, 0.0f, 0.0f, Input::music},
-    {{"chain/lfo_free",   "LFO free",    500, 1.3, {}}, 0.5f, 0.0f, 0.0f, 0.0f, Input::music},
-    {{"chain/lfo_synced", "LFO synced",  500, 1.3, {}}, 0.5f, 1.0f, 0.0f, 0.0f, Input::music},
-    {{"chain/envelope",   "envelope",    700, 1.3, {}}, 1.0f, 0.0f, 0.0f, 0.0f, Input::music},
-    {{"chain/scramble",   "scramble on", 700, 1.3, {}}, 0.0f, 0.0f, 1.0f, 1.0f, Input::music},
+    {{"chain/lfo_free",   "LFO free",    0, 1.3, {{"chain/manual", 1.5}}},
+     0.5f, 0.0f, 0.0f, 0.0f, Input::music},
+    {{"chain/lfo_synced", "LFO synced",  0, 1.3, {{"chain/manual", 1.15}}},
+     0.5f, 1.0f, 0.0f, 0.0f, Input::music},
+    {{"chain/envelope",   "envelope",    0, 1.3, {{"chain/manual", 1.15}}},
+     1.0f, 0.0f, 0.0f, 0.0f, Input::music},
+    {{"chain/scramble",   "scramble on", 0, 1.3, {{"chain/manual", 1.15}}},
+     0.0f, 0.0f, 1.0f, 1.0f, Input::music},
     {{"chain/silence_after_loud", "silence after loud", 0, 0,
       {{"chain/envelope", 1.1}, {"chain/silence_only", 1.1}}},
      1.0f, 0.0f, 0.0f, 0.0f, Input::silenceAfterLoud},
@@ -140,7 +150,9 @@ VstTimeInfo stillTime = [] {
     return info;
 }();
 
-// The filter alone, frame by frame as the chain calls it, at program 0's cutoff and resonance.
+// The filter alone as the chain runs it on separate host buffers: both channels at once on the
+// block's copy of its state, with the coefficients computed at every frame from the cutoff, here
+// program 0's manual cutoff with its resonance and filter type, read as the chain reads them.
 void filterStage(benchmark::State& state) {
     vsthost::InProcessHost host(&stillTime);
     auto effect = std::make_unique<MyVst>(vsthost::InProcessHost::callback);
@@ -149,13 +161,18 @@ void filterStage(benchmark::State& state) {
         state.SkipWithError("the effect could not allocate its buffers");
         return;
     }
-    const float cutoff = effect->fManualFreq;
     bench::BlockFeed feed(normalInput());
     for (auto _ : state) {
         feed.next();
-        for (int32_t i = 0; i < kBlockFrames; ++i)
-            effect->filter_block(&feed.in[0][i], &feed.in[1][i], cutoff, &feed.out[0][i],
-                                 &feed.out[1][i]);
+        DenormalsOff denormalsOff;
+        chain::Filter f = effect->filter;
+        for (int32_t i = 0; i < kBlockFrames; ++i) {
+            const stage::FilterCoefficients k =
+                stage::filterCoefficients(effect->fManualFreq, effect->fFilterQ);
+            stage::PairedSamples::filter(f, k, effect->fFilterType, &feed.in[0][i], &feed.in[1][i],
+                                         &feed.out[0][i], &feed.out[1][i]);
+        }
+        effect->filter = f;
         benchmark::ClobberMemory();
     }
     bench::countFrames(state, static_cast<double>(state.iterations()) * kBlockFrames);

@@ -78,10 +78,6 @@ std::string cell(const char* format, const double* value) {
     return value ? number(format, *value) : "-";
 }
 
-std::string check(const std::string& goal, double value, bool met) {
-    return goal + number(": %.2f ", value) + (met ? "met" : "MISSED");
-}
-
 void printRow(std::ostream& out, const std::string& mode, const std::string& ns,
               const std::string& realTime, const std::string& filter, const std::string& other,
               const std::string& notes) {
@@ -104,6 +100,7 @@ void SummaryReporter::Finalize() {
         << (fastestUsed_ ? "the fastest of the repetitions" : "one run, or the median") << "\n";
     printRow(out, "mode", "ns/frame", "x real time", "/ filter", thirdPartyLabel_ + "/ours",
              "goals");
+    int met = 0, missed = 0;
     for (const ModeRow& row : rows_) {
         const Result* r = find(row.benchmark);
         if (!r) {
@@ -115,21 +112,25 @@ void SummaryReporter::Finalize() {
         auto add = [&goals](const std::string& text) {
             goals += (goals.empty() ? "" : "; ") + text;
         };
+        auto check = [&](const std::string& goal, double value, bool ok) {
+            ++(ok ? met : missed);
+            add(goal + number(": %.2f ", value) + (ok ? "met" : "MISSED"));
+        };
         const double filterRatio = filter ? r->nsPerFrame / filter->nsPerFrame : 0.0;
         const double otherRatio = other ? other->nsPerFrame / r->nsPerFrame : 0.0;
         if (row.minRealTime > 0)
-            add(check(">= " + number("%.0f", row.minRealTime) + "x real time", realTime,
-                      realTime >= row.minRealTime));
+            check(">= " + number("%.0f", row.minRealTime) + "x real time", realTime,
+                  realTime >= row.minRealTime);
         if (row.maxFilterRatio > 0 && filter)
-            add(check("<= " + number("%.1f", row.maxFilterRatio) + " x filter", filterRatio,
-                      filterRatio <= row.maxFilterRatio));
+            check("<= " + number("%g", row.maxFilterRatio) + " x filter", filterRatio,
+                  filterRatio <= row.maxFilterRatio);
         for (const ModeRow::Versus& versus : row.versus) {
             if (!versus.benchmark) continue;
             const std::string goal =
-                "<= " + number("%.1f", versus.maxRatio) + " x " + modeOf(versus.benchmark);
+                "<= " + number("%g", versus.maxRatio) + " x " + modeOf(versus.benchmark);
             if (const Result* other = find(versus.benchmark)) {
                 const double ratio = r->nsPerFrame / other->nsPerFrame;
-                add(check(goal, ratio, ratio <= versus.maxRatio));
+                check(goal, ratio, ratio <= versus.maxRatio);
             } else {
                 add(goal + ": not run");
             }
@@ -148,7 +149,8 @@ void SummaryReporter::Finalize() {
                  cell("%.2f", r && filter ? &filterRatio : nullptr), "-", r ? "" : "not run");
     }
     out << "ratios are of ns per frame; " << thirdPartyLabel_
-        << "/ours above 1 means ours is faster\n";
+        << "/ours above 1 means ours is faster\n"
+        << "goals: " << met << " met, " << missed << " missed\n";
 }
 
 }  // namespace bench

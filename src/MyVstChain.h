@@ -27,6 +27,24 @@ inline int32_t crusherKeep(float bitCrush) {
     return static_cast<int32_t>(~0u << shift);
 }
 
+// crusherKeep for a setting read at every frame, derived again only when the setting has
+// changed since the last frame, which is seldom.
+class CrusherMask {
+public:
+    explicit CrusherMask(float fBitCrush) : setting(fBitCrush), keep(crusherKeep(fBitCrush)) {}
+    int32_t operator()(float fBitCrush) {
+        if (!(fBitCrush == setting)) {
+            setting = fBitCrush;
+            keep = crusherKeep(fBitCrush);
+        }
+        return keep;
+    }
+
+private:
+    float setting;
+    int32_t keep;
+};
+
 // Both samples scaled to a signed integer of about 16 bits, the low bits cleared and scaled
 // back. Input without an integer form saturates (NaN becomes 0), so nothing unbounded reaches
 // the filter.
@@ -42,31 +60,34 @@ inline float sineAroundHalf(double phase, float fLfoEffect) {
     return static_cast<float>(std::sin(phase) * fLfoEffect / 2.0 + 0.5);
 }
 
+// The rate multiple that the three-position switch selects: x1, x10 or x100.
+inline unsigned lfoMultiple(float fLfoRateMultiple) {
+    if (fLfoRateMultiple > 0.33 && fLfoRateMultiple < 0.66) return 10;
+    if (fLfoRateMultiple > 0.66) return 100;
+    return 1;
+}
+
 // A sine around 0.5 whose phase comes afresh from the frame counter (free-running) or from the
 // position in the bar (synchronised). 3.14 and the fixed 44100 are what the rates are tuned to.
 // The synchronised value is the same for the same position and settings, so its sine is taken
 // again only when one of them has changed.
 inline float lfoValue(chain::Lfo& lfo, float fLfoRateMultiple, float fLfoRate, float fSync,
                       float fLfoEffect) {
-    unsigned m = 1;
-    if (fLfoRateMultiple > 0.33 && fLfoRateMultiple < 0.66)
-        m = 10;
-    else if (fLfoRateMultiple > 0.66)
-        m = 100;
-
     if (fSync == 1.0f) {
-        const unsigned steps = truncToUnsigned(double(fLfoRate) * 8.0f);
         chain::Lfo::Synced& last = lfo.synced;
-        if (!(last.valid && last.fBarPosition == lfo.fBarPosition && last.multiple == m &&
-              last.steps == steps && last.fLfoEffect == fLfoEffect)) {
+        if (!(last.valid && last.fBarPosition == lfo.fBarPosition &&
+              last.fLfoRateMultiple == fLfoRateMultiple && last.fLfoRate == fLfoRate &&
+              last.fLfoEffect == fLfoEffect)) {
+            const unsigned m = lfoMultiple(fLfoRateMultiple);
+            const unsigned steps = truncToUnsigned(double(fLfoRate) * 8.0f);
             const double phase =
                 ((((m * 44100u) * double(lfo.fBarPosition)) * steps) * 0.5 * 3.14) / 44100.0;
-            last = {lfo.fBarPosition, fLfoEffect, m, steps, sineAroundHalf(phase, fLfoEffect),
-                    true};
+            last = {lfo.fBarPosition, fLfoRateMultiple, fLfoRate, fLfoEffect,
+                    sineAroundHalf(phase, fLfoEffect), true};
         }
         return last.value;
     }
-    const uint32_t n = 2u * m * lfo.lfoCounter;  // wraps modulo 2^32
+    const uint32_t n = 2u * lfoMultiple(fLfoRateMultiple) * lfo.lfoCounter;  // wraps modulo 2^32
     return sineAroundHalf(((n * 3.14) * fLfoRate) / 44100.0, fLfoEffect);
 }
 

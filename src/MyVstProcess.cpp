@@ -6,6 +6,7 @@
 #include "FloatMode.h"
 #include "MyVst.h"
 #include "MyVstChain.h"
+#include "MyVstSamples.h"
 
 namespace {
 
@@ -16,44 +17,6 @@ float smoothingCoefficient(int32_t ms, double sampleRate) {
     const double samples = ms * sampleRate * 0.001;
     return samples == 0.0 ? 0.0f : static_cast<float>(std::exp(std::log(0.01) / samples));
 }
-
-// How the two steps of a frame that read what they write meet the host's buffers: the filter
-// (input to output) and the output volume (output to output). Every other read of a frame takes
-// the left sample and then the right one, and every other write stores them in that order.
-
-// Both channels at once, in registers: right for buffers that are separate, where an output lies
-// over its own channel's input, or where both inputs are one.
-struct PairedSamples {
-    static void filter(chain::Filter& state, const stage::FilterCoefficients& k, float type,
-                       float* inL, float* inR, float* outL, float* outR) {
-        stage::filterFrame(state, k, type, DoublePair::load(inL, inR),
-                           stage::BothChannels<DoublePair>{})
-            .store(outL, outR);
-    }
-    static DoublePair amplify(DoublePair mix, float volume, float* outL, float* outR) {
-        const DoublePair out = roundedToFloat(stage::amplified(roundedToFloat(mix), volume));
-        out.store(outL, outR);
-        return out;
-    }
-};
-
-// A channel at a time, every sample read and written at its place in the chain's order, so that
-// where the buffers overlap in other ways a step reads what the steps before it wrote.
-struct ChannelSamples {
-    static void filter(chain::Filter& state, const stage::FilterCoefficients& k, float type,
-                       float* inL, float* inR, float* outL, float* outR) {
-        *outL = static_cast<float>(
-            stage::filterFrame(state, k, type, double(*inL), stage::OneChannel{0}));
-        *outR = static_cast<float>(
-            stage::filterFrame(state, k, type, double(*inR), stage::OneChannel{1}));
-    }
-    static DoublePair amplify(DoublePair mix, float volume, float* outL, float* outR) {
-        mix.store(outL, outR);
-        *outL = static_cast<float>(stage::amplified(double(*outL), volume));
-        *outR = static_cast<float>(stage::amplified(double(*outR), volume));
-        return DoublePair::load(outL, outR);
-    }
-};
 
 // True when the host's buffers overlap other than as an output over its own channel's input or
 // one input for both channels: then a frame may read what another frame or channel wrote.
@@ -130,9 +93,9 @@ void MyVst::run_block(float* const* inputs, float* const* outputs, int32_t sampl
                          (frameLoop == FrameLoop::byBuffers &&
                           overlapOtherwise(inputs, outputs, sampleFrames));
     if (inOrder)
-        run_frames<ChannelSamples, 0, 0>(inputs, outputs, sampleFrames);
+        run_frames<stage::ChannelSamples, 0, 0>(inputs, outputs, sampleFrames);
     else
-        run_frames<PairedSamples, 1, 1>(inputs, outputs, sampleFrames);
+        run_frames<stage::PairedSamples, 1, 1>(inputs, outputs, sampleFrames);
 }
 
 // The chain, frame by frame, on the block's copies of the stages' state; the readouts show the
@@ -162,6 +125,7 @@ void MyVst::run_frames(float* const* inputs, float* const* outputs, int32_t samp
     constexpr uint32_t kRing = kAhead + kBehind == 0 ? 1 : 4;  // a power of two above both
     static_assert(kAhead + kBehind < static_cast<int>(kRing), "the ring holds every frame in flight");
     Frame frames[kRing];
+    stage::CrusherMask crusherKeep(fBitCrush);
 
     for (int32_t t = 0; t < sampleFrames + kAhead + kBehind; ++t) {
         if (t < sampleFrames) {
@@ -171,7 +135,7 @@ void MyVst::run_frames(float* const* inputs, float* const* outputs, int32_t samp
             float modulation = 0.5f;
             if (modSource > 0.33 && modSource <= 0.66)
                 modulation = stage::lfoValue(l, fLfoRateMultiple, fLfoRate, fSync, fLfoEffect);
-            const DoublePair crushed = stage::crushed(frame.dry, stage::crusherKeep(fBitCrush));
+            const DoublePair crushed = stage::crushed(frame.dry, crusherKeep(fBitCrush));
             l.lfoCounter += 1;
             if (modSource > 0.66) {
                 sm.fEnvLevel =

@@ -34,8 +34,7 @@ struct Lfo {
     float fBarPosition;
     float fPrevBarPosition;
     struct Synced {
-        float fBarPosition, fLfoEffect;
-        unsigned multiple, steps;
+        float fBarPosition, fLfoRateMultiple, fLfoRate, fLfoEffect;
         float value;
         bool valid;
     } synced;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "MyVst.h"
+#include "MyVstChain.h"
 #include "TestSupport.h"
 
 namespace {
@@ -66,6 +67,16 @@ TEST_F(StageTest, CrusherQuantisesBothSamplesWithOneShift) {
         effect.bit_decimator_function(&alone, &unused);
         EXPECT_EQ(right, alone) << "right uses the same shift";
     }
+}
+
+// The frame loop derives the crusher's mask again only when the setting changes: after any
+// sequence of settings it holds what the setting of the moment gives.
+TEST(CrusherMaskTest, FollowsEveryChangeOfTheSetting) {
+    const float settings[] = {0.24f, 0.24f, 0.5f, 0.0f,  -0.0f, 0.0625f, kNaN,
+                              kNaN,  0.24f, 1.0f, 2.0f, -1.0f, 1.0f};
+    stage::CrusherMask mask(settings[0]);
+    for (float setting : settings)
+        EXPECT_EQ(mask(setting), stage::crusherKeep(setting)) << setting;
 }
 
 TEST_F(StageTest, FilterCoefficientsAtTheEndsOfTheRange) {
@@ -286,6 +297,29 @@ TEST_F(StageTest, SynchronisedLfoFollowsTheBarPositionInWholeSteps) {
     effect.lfo.fBarPosition = 0.0f;
     effect.lfo.lfoCounter = 3000;
     EXPECT_NE(effect.LFO_filter_modulation(), 0.5f);
+}
+
+// The synchronised value is kept from call to call; a change of any of its inputs gives the
+// value that the sine taken afresh gives.
+TEST_F(StageTest, SynchronisedLfoTakesEveryChangeOfItsInputs) {
+    effect.setParameter(kSync, 1.0f);
+    const struct {
+        float position, multiple, rate, depth;
+    } inputs[] = {
+        {1.0f, 0.0f, 0.125f, 1.0f}, {1.0f, 0.0f, 0.125f, 1.0f}, {1.5f, 0.0f, 0.125f, 1.0f},
+        {1.5f, 0.5f, 0.125f, 1.0f}, {1.5f, 0.5f, 0.25f, 1.0f},  {1.5f, 0.5f, 0.25f, 0.5f},
+        {1.5f, 1.0f, 0.25f, 0.5f},  {1.5f, 1.0f, kNaN, 0.5f},   {1.5f, 1.0f, 0.25f, 0.5f},
+    };
+    for (const auto& in : inputs) {
+        effect.lfo.fBarPosition = in.position;
+        effect.setParameter(kLfoRateMultiple, in.multiple);
+        effect.setParameter(kLfoRate, in.rate);
+        effect.setParameter(kLfoEffect, in.depth);
+        const float value = effect.LFO_filter_modulation();
+        effect.lfo.synced.valid = false;
+        EXPECT_EQ(value, effect.LFO_filter_modulation())
+            << in.position << " " << in.multiple << " " << in.rate << " " << in.depth;
+    }
 }
 
 namespace {
