@@ -29,6 +29,8 @@ public:
     void getProgramName(char* name) override;
     void getParameterLabel(int32_t index, char* label) override;
     void getParameterDisplay(int32_t index, char* text) override;
+    // What a parameter holds now, for its display: a readout without the decay of a read.
+    float currentValue(int32_t index) const;
     void getParameterName(int32_t index, char* text) override;
     void resume() override;
     int32_t processEvents(VstEvents* events) override;

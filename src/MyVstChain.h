@@ -17,14 +17,18 @@ namespace stage {
 
 // ---- Bit crusher ----
 
-// The bits of a sample's integer form that the setting keeps: its bits of resolution out of 16.
-inline int32_t crusherKeep(float bitCrush) {
+// How many low bits of a sample's 16-bit integer form the setting clears.
+inline int32_t crusherShift(float bitCrush) {
     // Settings outside 0..1 keep the shift within what an int32 can be shifted by.
     int32_t bits = truncToInt(double(bitCrush) * 16.0f);
     if (bits < -15) bits = -15;
     if (bits > 16) bits = 16;
-    const int32_t shift = 16 - bits;
-    return static_cast<int32_t>(~0u << shift);
+    return 16 - bits;
+}
+
+// The bits of a sample's integer form that the setting keeps.
+inline int32_t crusherKeep(float bitCrush) {
+    return static_cast<int32_t>(~0u << crusherShift(bitCrush));
 }
 
 // crusherKeep for a setting read at every frame, derived again only when the setting has

@@ -1,7 +1,9 @@
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "MyVst.h"
+#include "MyVstChain.h"
 #include "MyVstEditor.h"
 #include "SaturatingCast.h"
 
@@ -70,14 +72,27 @@ float MyVst::getParameter(int32_t index) {
     return this->*kParameters[index].value;
 }
 
+float MyVst::currentValue(int32_t index) const {
+    switch (index) {
+        case kMidiActivity: {  // what the next read answers, without its decay
+            const float r = fMidiActivity;
+            return r >= 0.0f ? r : 0.0f;
+        }
+        case kEnvelopeOut: return smoothing.load().envelope;
+        case kVuLeft: return meter.load().fVuLeft;
+        case kVuRight: return meter.load().fVuRight;
+        default: break;
+    }
+    if (!isParameter(index) || !kParameters[index].value) return 0.0f;
+    return this->*kParameters[index].value;
+}
+
 void MyVst::getParameterName(int32_t index, char* text) {
-    if (isParameter(index) && kParameters[index].name)
-        vst_strncpy(text, kParameters[index].name, kParamTextSize);
+    if (isParameter(index)) vst_strncpy(text, kParameters[index].name, kParamTextSize);
 }
 
 void MyVst::getParameterLabel(int32_t index, char* label) {
-    if (isParameter(index) && kParameters[index].label)
-        vst_strncpy(label, kParameters[index].label, kParamTextSize);
+    if (isParameter(index)) vst_strncpy(label, kParameters[index].label, kParamTextSize);
 }
 
 namespace {
@@ -96,26 +111,72 @@ long sectionCutoffHz(float cutoff, float rate) {
     return static_cast<long>(std::lround(rate / pi * std::atan(g / (1.0 - g))));
 }
 
+void write(char* text, const char* s) { vst_strncpy(text, s, kParamTextSize); }
+
+// printf into the host's buffer, cut to its room.
+template <class... Args>
+void format(char* text, const char* pattern, Args... args) {
+    char whole[64];
+    std::snprintf(whole, sizeof whole, pattern, args...);
+    write(text, whole);
+}
+
+long wholePercent(double share) {
+    if (!std::isfinite(share)) return 0;
+    return std::lround(std::fmax(-1.0e6, std::fmin(1.0e6, share * 100.0)));
+}
+
+// The LFO's speed as the chain makes it: free, the phase advances 2 m 3.14 rate / 44100 a
+// frame; synchronised, it is m steps 0.5 3.14 times the position in quarter notes, which in 4/4
+// is m steps cycles a bar.
+void lfoRateText(char* text, float rate, float multiple, float sync, float sampleRate) {
+    constexpr double pi = 3.14159265358979323846;
+    const unsigned m = stage::lfoMultiple(multiple);
+    if (sync == 1.0f) {
+        format(text, "%u/bar", m * truncToUnsigned(double(rate) * 8.0f));
+        return;
+    }
+    const double hz = 2.0 * m * 3.14 * rate / 44100.0 * sampleRate / (2.0 * pi);
+    format(text, "%.3g Hz", std::isfinite(hz) ? hz : 0.0);
+}
+
 }  // namespace
 
 void MyVst::getParameterDisplay(int32_t index, char* text) {
     if (!isParameter(index)) return;
     const ParameterRow& row = kParameters[index];
+    const float v = currentValue(index);
     switch (row.display) {
-        case DisplayText::none: break;
-        case DisplayText::cutoffHz: long2string(sectionCutoffHz(this->*row.value, sampleRate), text); break;
-        case DisplayText::number: float2string(this->*row.value, text); break;
-        case DisplayText::filterType: {
-            const float t = this->*row.value;
-            if (t <= 0.33)
-                vst_strncpy(text, "Low Pass", kParamTextSize);
-            else if (t <= 0.66)
-                vst_strncpy(text, "Band Pass", kParamTextSize);
-            else if (t > 0.66)
-                vst_strncpy(text, "High Pass", kParamTextSize);
+        case DisplayText::cutoffHz: long2string(sectionCutoffHz(v, sampleRate), text); break;
+        case DisplayText::number: float2string(v, text); break;
+        case DisplayText::filterType:
+            if (v <= 0.33)
+                write(text, "Low Pass");
+            else if (v <= 0.66)
+                write(text, "Band Pass");
+            else if (v > 0.66)
+                write(text, "High Pass");
             break;  // NaN writes nothing
-        }
         case DisplayText::whole: long2string(this->*row.whole, text); break;
-        case DisplayText::decibels: dB2string(this->*row.value, text); break;
+        case DisplayText::decibels: dB2string(v, text); break;
+        case DisplayText::sensTimes: format(text, "%ld/%ld", long(attackMs), long(releaseMs)); break;
+        case DisplayText::crusherBits: format(text, "%d", 16 - stage::crusherShift(v)); break;
+        case DisplayText::modulation:
+            // as the block processing reads the switch
+            write(text, v > 0.33 && v <= 0.66 ? "LFO" : v > 0.66 ? "Envelope" : "Manual");
+            break;
+        case DisplayText::onAtOne: write(text, v == 1.0f ? "On" : "Off"); break;
+        case DisplayText::onUnlessZero: write(text, v == 0.0f ? "Off" : "On"); break;
+        case DisplayText::lfoMultiple: format(text, "x%u", stage::lfoMultiple(v)); break;
+        case DisplayText::beatDivision: format(text, "1/%ld", long(beatDivision)); break;
+        case DisplayText::percent: format(text, "%ld", wholePercent(v)); break;
+        case DisplayText::lfoRate: lfoRateText(text, v, fLfoRateMultiple, fSync, sampleRate); break;
+        case DisplayText::wetDry: {
+            const long dry = wholePercent(v);  // 0.0 is all wet
+            format(text, "%ld/%ld", 100 - dry, dry);
+            break;
+        }
+        case DisplayText::outputGain: dB2string(static_cast<float>(2.0 * v), text); break;
+        case DisplayText::unused: write(text, "-"); break;
     }
 }

@@ -107,14 +107,25 @@ struct MyVstProgram {
 // the spare index, which holds nothing.
 enum class ParameterKind { user, readout, spare };
 
-// How getParameterDisplay makes a parameter's text.
+// How getParameterDisplay makes a parameter's text. Every index writes one.
 enum class DisplayText {
-    none,        // the host's buffer is left as it is
-    cutoffHz,    // the frequency at which one filter section cuts off, at the host's rate
-    number,      // the value through float2string
-    filterType,  // "Low Pass", "Band Pass" or "High Pass"
-    whole,       // the derived integer through long2string
-    decibels,    // the value through dB2string
+    cutoffHz,      // the frequency at which one filter section cuts off, at the host's rate
+    number,        // the value through float2string
+    filterType,    // "Low Pass", "Band Pass" or "High Pass"
+    whole,         // the derived integer through long2string
+    decibels,      // the value through dB2string
+    sensTimes,     // the attack and release times it sets, in ms: "55/110"
+    crusherBits,   // the bits of resolution the crusher keeps
+    modulation,    // "Manual", "LFO" or "Envelope"
+    onAtOne,       // "On" when exactly 1.0, else "Off"
+    onUnlessZero,  // "Off" when exactly 0.0, else "On"
+    lfoMultiple,   // "x1", "x10" or "x100"
+    beatDivision,  // the slice as a fraction of a bar: "1/1" ... "1/64"
+    percent,       // the value as a whole percentage
+    lfoRate,       // the LFO's speed: in Hz when free, in cycles per bar when synchronised
+    wetDry,        // the wet and dry shares in percent: "70/30"
+    outputGain,    // the gain 2 x value in dB
+    unused,        // the spare index: "-"
 };
 
 // What the editor shows on a parameter's control.
@@ -128,9 +139,12 @@ using WholeMember = Relaxed<int32_t> ParameterValues::*;
 using ProgramField = Relaxed<float> MyVstProgram::*;
 
 struct ParameterRow {
-    const char* id;     // the enumerator's name
-    const char* name;   // the host's name; null leaves the host's buffer as it is
-    const char* label;  // the unit; null leaves the host's buffer as it is
+    const char* id;      // the enumerator's name
+    const char* name;    // the host's name: unique, at most 15 characters
+    const char* label;   // the unit, or the empty text
+    const char* symbol;  // the lowercase port name other plug-in formats store in sessions; null
+                         // where the index is no port of its own. Never change one.
+    int steps;           // positions of a stepped control (switches, buttons, the beat); 0 if none
     ParameterKind kind;
     ValueMember value;    // where the setter stores the value; null for readouts and the spare
     ProgramField field;   // the program record's field; null when programs do not keep it
@@ -151,34 +165,34 @@ using P = MyVstProgram;
 
 // clang-format off
 inline constexpr ParameterRow kParameters[kNumParams] = {
-    // id                  name               label     kind        value                 program field         default clears display      whole            editor
-    {"kFreq",            "Freq",            "Hz",     K::user,    &V::fManualFreq,      &P::fManualFreq,      0.4f, false, D::cutoffHz,   nullptr,          E::value},
-    {"kQ",               "Q",               "factor", K::user,    &V::fFilterQ,         &P::fFilterQ,         0.4f, false, D::number,     nullptr,          E::value},
-    {"kSens",            nullptr,           nullptr,  K::user,    &V::fSens,            &P::fSens,            1.0f, false, D::none,       nullptr,          E::value},
-    {"kFreqAlt",         nullptr,           nullptr,  K::user,    &V::fManualFreq,      nullptr,              0.0f, false, D::none,       nullptr,          E::value},
-    {"kBitCrush",        nullptr,           nullptr,  K::user,    &V::fBitCrush,        &P::fBitCrush,        1.0f, false, D::none,       nullptr,          E::value},
-    {"kModSource",       nullptr,           nullptr,  K::user,    &V::fModSource,       &P::fModSource,       1.0f, false, D::none,       nullptr,          E::value},
-    {"kFilterType",      "Filter Type",     "",       K::user,    &V::fFilterType,      &P::fFilterType,      1.0f, false, D::filterType, nullptr,          E::value},
-    {"kSync",            nullptr,           nullptr,  K::user,    &V::fSync,            &P::fSync,            0.0f, false, D::none,       nullptr,          E::value},
-    {"kLfoRateMultiple", nullptr,           nullptr,  K::user,    &V::fLfoRateMultiple, &P::fLfoRateMultiple, 0.5f, false, D::none,       nullptr,          E::value},
-    {"kBeat",            nullptr,           nullptr,  K::user,    &V::fBeat,            &P::fBeat,            0.6f, false, D::none,       nullptr,          E::beatStep},
-    {"kReverseEnv",      nullptr,           nullptr,  K::user,    &V::fReverseEnv,      &P::fReverseEnv,      0.0f, true,  D::none,       nullptr,          E::value},
-    {"kAttack",          "Attack",          nullptr,  K::user,    &V::fAttack,          nullptr,              0.0f, false, D::whole,      &V::attackMs,     E::value},
-    {"kRelease",         "Release",         nullptr,  K::user,    &V::fRelease,         nullptr,              0.0f, false, D::whole,      &V::releaseMs,    E::value},
-    {"kVolume",          "Volume",          "dB",     K::user,    &V::fVolume,          &P::fVolume,          0.0f, false, D::decibels,   nullptr,          E::value},
-    {"kMidiActivity",    nullptr,           nullptr,  K::readout, nullptr,              nullptr,              0.0f, false, D::none,       nullptr,          E::value},
-    {"kMidiNoteRange",   "Midi Note Range", nullptr,  K::user,    &V::fMidiNoteRange,   nullptr,              0.0f, false, D::whole,      &V::midiNoteRange, E::value},
-    {"kLfoEffect",       nullptr,           nullptr,  K::user,    &V::fLfoEffect,       &P::fLfoEffect,       1.0f, false, D::none,       nullptr,          E::value},
-    {"kLfoRate",         nullptr,           nullptr,  K::user,    &V::fLfoRate,         &P::fLfoRate,         1.0f, false, D::none,       nullptr,          E::value},
-    {"kEnvelopeOut",     nullptr,           nullptr,  K::readout, nullptr,              nullptr,              0.0f, false, D::none,       nullptr,          E::value},
-    {"kEnvEffect",       nullptr,           nullptr,  K::user,    &V::fEnvEffect,       &P::fEnvEffect,       1.0f, false, D::none,       nullptr,          E::value},
-    {"kSpare",           nullptr,           nullptr,  K::spare,   nullptr,              nullptr,              0.0f, false, D::none,       nullptr,          E::value},
-    {"kVuLeft",          nullptr,           nullptr,  K::readout, nullptr,              nullptr,              0.0f, false, D::none,       nullptr,          E::value},
-    {"kVuRight",         nullptr,           nullptr,  K::readout, nullptr,              nullptr,              0.0f, false, D::none,       nullptr,          E::value},
-    {"kScrambleDry",     nullptr,           nullptr,  K::user,    &V::fScrambleDry,     &P::fScrambleDry,     0.0f, false, D::none,       nullptr,          E::value},
-    {"kScrambleWet",     nullptr,           nullptr,  K::user,    &V::fScrambleWet,     &P::fScrambleWet,     0.0f, false, D::none,       nullptr,          E::value},
-    {"kMix",             nullptr,           nullptr,  K::user,    &V::fMix,             &P::fMix,             0.0f, false, D::none,       nullptr,          E::value},
-    {"kOutputVolume",    nullptr,           nullptr,  K::user,    &V::fOutputVolume,    &P::fOutputVolume,    0.5f, false, D::none,       nullptr,          E::value},
+    // id                  name               label        symbol             steps kind        value                 program field         default clears display          whole             editor
+    {"kFreq",            "Freq",            "Hz",        "freq",            0,    K::user,    &V::fManualFreq,      &P::fManualFreq,      0.4f,   false, D::cutoffHz,     nullptr,          E::value},
+    {"kQ",               "Q",               "factor",    "q",               0,    K::user,    &V::fFilterQ,         &P::fFilterQ,         0.4f,   false, D::number,       nullptr,          E::value},
+    {"kSens",            "Sens",            "ms",        "sens",            0,    K::user,    &V::fSens,            &P::fSens,            1.0f,   false, D::sensTimes,    nullptr,          E::value},
+    {"kFreqAlt",         "Freq Alt",        "Hz",        nullptr,           0,    K::user,    &V::fManualFreq,      nullptr,              0.0f,   false, D::cutoffHz,     nullptr,          E::value},
+    {"kBitCrush",        "Bit Crusher",     "bits",      "bit_crusher",     0,    K::user,    &V::fBitCrush,        &P::fBitCrush,        1.0f,   false, D::crusherBits,  nullptr,          E::value},
+    {"kModSource",       "Modulation",      "",          "modulation",      3,    K::user,    &V::fModSource,       &P::fModSource,       1.0f,   false, D::modulation,   nullptr,          E::value},
+    {"kFilterType",      "Filter Type",     "",          "filter_type",     3,    K::user,    &V::fFilterType,      &P::fFilterType,      1.0f,   false, D::filterType,   nullptr,          E::value},
+    {"kSync",            "Sync",            "",          "sync",            2,    K::user,    &V::fSync,            &P::fSync,            0.0f,   false, D::onAtOne,      nullptr,          E::value},
+    {"kLfoRateMultiple", "LFO Multiple",    "",          "lfo_multiple",    3,    K::user,    &V::fLfoRateMultiple, &P::fLfoRateMultiple, 0.5f,   false, D::lfoMultiple,  nullptr,          E::value},
+    {"kBeat",            "Beat",            "",          "beat",            7,    K::user,    &V::fBeat,            &P::fBeat,            0.6f,   false, D::beatDivision, nullptr,          E::beatStep},
+    {"kReverseEnv",      "Reverse Env",     "",          "reverse_env",     2,    K::user,    &V::fReverseEnv,      &P::fReverseEnv,      0.0f,   true,  D::onUnlessZero, nullptr,          E::value},
+    {"kAttack",          "Attack",          "ms",        "attack",          0,    K::user,    &V::fAttack,          nullptr,              0.0f,   false, D::whole,        &V::attackMs,     E::value},
+    {"kRelease",         "Release",         "ms",        "release",         0,    K::user,    &V::fRelease,         nullptr,              0.0f,   false, D::whole,        &V::releaseMs,    E::value},
+    {"kVolume",          "Volume",          "dB",        "volume",          0,    K::user,    &V::fVolume,          &P::fVolume,          0.0f,   false, D::decibels,     nullptr,          E::value},
+    {"kMidiActivity",    "Midi Activity",   "%",         "midi_activity",   0,    K::readout, nullptr,              nullptr,              0.0f,   false, D::percent,      nullptr,          E::value},
+    {"kMidiNoteRange",   "Midi Note Range", "",          "midi_note_range", 0,    K::user,    &V::fMidiNoteRange,   nullptr,              0.0f,   false, D::whole,        &V::midiNoteRange, E::value},
+    {"kLfoEffect",       "LFO Effect",      "%",         "lfo_effect",      0,    K::user,    &V::fLfoEffect,       &P::fLfoEffect,       1.0f,   false, D::percent,      nullptr,          E::value},
+    {"kLfoRate",         "LFO Rate",        "",          "lfo_rate",        0,    K::user,    &V::fLfoRate,         &P::fLfoRate,         1.0f,   false, D::lfoRate,      nullptr,          E::value},
+    {"kEnvelopeOut",     "Env Out",         "Hz",        "env_out",         0,    K::readout, nullptr,              nullptr,              0.0f,   false, D::cutoffHz,     nullptr,          E::value},
+    {"kEnvEffect",       "Env Effect",      "%",         "env_effect",      0,    K::user,    &V::fEnvEffect,       &P::fEnvEffect,       1.0f,   false, D::percent,      nullptr,          E::value},
+    {"kSpare",           "Spare",           "",          nullptr,           0,    K::spare,   nullptr,              nullptr,              0.0f,   false, D::unused,       nullptr,          E::value},
+    {"kVuLeft",          "VU Left",         "dB",        "vu_left",         0,    K::readout, nullptr,              nullptr,              0.0f,   false, D::decibels,     nullptr,          E::value},
+    {"kVuRight",         "VU Right",        "dB",        "vu_right",        0,    K::readout, nullptr,              nullptr,              0.0f,   false, D::decibels,     nullptr,          E::value},
+    {"kScrambleDry",     "Scr Dry",         "",          "scr_dry",         2,    K::user,    &V::fScrambleDry,     &P::fScrambleDry,     0.0f,   false, D::onAtOne,      nullptr,          E::value},
+    {"kScrambleWet",     "Scr Wet",         "",          "scr_wet",         2,    K::user,    &V::fScrambleWet,     &P::fScrambleWet,     0.0f,   false, D::onAtOne,      nullptr,          E::value},
+    {"kMix",             "Mix",             "% wet/dry", "mix",             0,    K::user,    &V::fMix,             &P::fMix,             0.0f,   false, D::wetDry,       nullptr,          E::value},
+    {"kOutputVolume",    "Output",          "dB",        "output",          0,    K::user,    &V::fOutputVolume,    &P::fOutputVolume,    0.5f,   false, D::outputGain,   nullptr,          E::value},
 };
 // clang-format on
 
