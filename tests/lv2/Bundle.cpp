@@ -32,11 +32,25 @@ Bundle::~Bundle() { lilv_world_free(world_); }
 
 uint32_t Bundle::ports() const { return plugin_ ? lilv_plugin_get_num_ports(plugin_) : 0; }
 
-float Bundle::defaultValue(uint32_t port) const {
-    std::vector<float> defaults(ports(), std::nanf(""));
-    lilv_plugin_get_port_ranges_float(plugin_, nullptr, nullptr, defaults.data());
-    return port < defaults.size() ? defaults[port] : std::nanf("");
+namespace {
+
+enum class Bound { minimum, maximum, defaultValue };
+
+float range(const LilvPlugin* plugin, uint32_t ports, uint32_t port, Bound which) {
+    std::vector<float> values[3] = {std::vector<float>(ports, std::nanf("")),
+                                    std::vector<float>(ports, std::nanf("")),
+                                    std::vector<float>(ports, std::nanf(""))};
+    lilv_plugin_get_port_ranges_float(plugin, values[0].data(), values[1].data(), values[2].data());
+    return port < ports ? values[static_cast<int>(which)][port] : std::nanf("");
 }
+
+}  // namespace
+
+float Bundle::defaultValue(uint32_t port) const {
+    return range(plugin_, ports(), port, Bound::defaultValue);
+}
+float Bundle::minimum(uint32_t port) const { return range(plugin_, ports(), port, Bound::minimum); }
+float Bundle::maximum(uint32_t port) const { return range(plugin_, ports(), port, Bound::maximum); }
 
 int32_t Bundle::portOf(const std::string& symbol) const {
     const Node s(lilv_new_string(world_, symbol.c_str()));

@@ -22,8 +22,10 @@ class Bundle {
 
     bool found() const { return plugin_ != nullptr; }
     uint32_t ports() const;
-    // The port's lv2:default, NaN where it has none.
+    // The port's lv2:default, lv2:minimum and lv2:maximum, NaN where it has none.
     float defaultValue(uint32_t port) const;
+    float minimum(uint32_t port) const;
+    float maximum(uint32_t port) const;
     // The port of a symbol, or -1.
     int32_t portOf(const std::string& symbol) const;
     // The presets' URIs, and the port values (by symbol) that a host applies for one.

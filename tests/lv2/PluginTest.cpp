@@ -200,6 +200,27 @@ TEST_F(Lv2PluginTest, TheBundlesDefaultsAreProgramZerosValues) {
     }
 }
 
+// A host may hold a port to its range: every value the bundle gives lies inside it, and the range
+// is 0 to 1, as a VST 2 host sets parameters, wherever the effect itself stays inside that.
+TEST_F(Lv2PluginTest, EveryDefaultAndPresetValueLiesInItsPortsRange) {
+    std::vector<std::map<std::string, float>> presets;
+    for (const std::string& uri : bundle.presets()) presets.push_back(bundle.presetValues(uri));
+    ASSERT_EQ(presets.size(), size_t(kNumPrograms));
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (!lv2ports::isPort(i)) continue;
+        const uint32_t port = lv2ports::portOf(i);
+        const char* symbol = kParameters[i].symbol;
+        EXPECT_EQ(bundle.minimum(port), 0.0f) << symbol;
+        float largest = lv2ports::isControlInput(i) ? bundle.defaultValue(port) : 0.0f;
+        for (const auto& values : presets) {
+            const auto found = values.find(symbol);
+            if (found != values.end()) largest = std::max(largest, found->second);
+        }
+        EXPECT_LE(largest, bundle.maximum(port)) << symbol;
+        EXPECT_EQ(bundle.maximum(port), std::max(1.0f, largest)) << symbol;
+    }
+}
+
 struct SoundCase {
     const char* name;
     Settings settings;

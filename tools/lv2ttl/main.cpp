@@ -6,6 +6,7 @@
 // kinds and step counts (lv2/Ports.h).
 //
 //   brakvane-lv2ttl PLUGIN BUNDLE_DIR URI BINARY
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,7 @@ struct ScalePoint {
 struct ControlFacts {
     std::string name;
     float defaultValue = 0.0f;
+    float maximum = 1.0f;            // 1, or the largest value the default or a program gives
     std::vector<ScalePoint> points;  // positions with the effect's texts, for 3 and 7 steps
 };
 
@@ -197,7 +199,7 @@ std::string description(const std::string& uri, const Identity& id,
         s << "\t\ta lv2:ControlPort , " << (isControlInput(i) ? "lv2:InputPort" : "lv2:OutputPort")
           << " ;\n";
         if (isControlInput(i)) s << "\t\tlv2:default " << decimal(c.defaultValue) << " ;\n";
-        s << "\t\tlv2:minimum 0.0 ;\n\t\tlv2:maximum 1.0";
+        s << "\t\tlv2:minimum 0.0 ;\n\t\tlv2:maximum " << decimal(c.maximum);
         if (kParameters[i].steps == 2) s << " ;\n\t\tlv2:portProperty lv2:toggled";
         if (!c.points.empty()) {
             s << " ;\n\t\tlv2:portProperty lv2:enumeration ;\n\t\tlv2:scalePoint ";
@@ -271,8 +273,14 @@ void generate(const std::string& path, const std::string& bundle, const std::str
         plugin->setParameter(i, controls[i].defaultValue);
     }
 
+    // The range is 0 to 1, as a VST 2 host sets a parameter, unless the effect itself goes past
+    // it (a release twice the sensitivity): a default or a preset value lies inside its range.
     std::vector<Preset> list;
     for (int32_t p = 0; p < programs; ++p) list.push_back(readPreset(path, p));
+    for (ControlFacts& c : controls) c.maximum = std::max(c.maximum, c.defaultValue);
+    for (const Preset& preset : list)
+        for (const auto& [parameter, value] : preset.values)
+            controls[parameter].maximum = std::max(controls[parameter].maximum, value);
 
     writeFile(bundle + "/manifest.ttl", manifest(uri, binary, programs));
     writeFile(bundle + "/brakvane.ttl", description(uri, id, controls));
