@@ -12,7 +12,6 @@
 #include <cstring>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,9 +34,13 @@ class ToolsTest : public ::testing::Test {
    protected:
     std::string path(const std::string& name) const { return dir.path() + "/" + name; }
 
-    Outcome run(const std::vector<std::string>& args) const {
+    // loadsPlugin: a host of Debian's that loads the shared object, which under the sanitizers
+    // needs their runtimes preloaded.
+    Outcome run(const std::vector<std::string>& args, bool loadsPlugin = false) const {
         std::vector<std::string> env = {"LV2_PATH=" BRAKVANE_LV2_PATH,
                                         "XDG_STATE_HOME=" + state.path()};
+        if (loadsPlugin && *BRAKVANE_HOST_PRELOAD)
+            env.push_back(std::string("LD_PRELOAD=") + BRAKVANE_HOST_PRELOAD);
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "LV2_PATH=", 9) != 0 && std::strncmp(*e, "XDG_STATE_HOME=", 15))
                 env.push_back(*e);
@@ -90,7 +93,7 @@ TEST_F(ToolsTest, TheValidatorFindsNothingToSay) {
     EXPECT_EQ(r.code, 0) << r.out;
     bool counted = false;
     for (const std::string& line : lines(r.out)) {
-        if (std::regex_match(line, std::regex("Found 0 errors among [0-9]+ files.*"))) {
+        if (line.compare(0, 21, "Found 0 errors among ") == 0) {
             counted = true;
             continue;
         }
@@ -221,7 +224,7 @@ TEST_P(Lv2apply, SoundsAsTheRendererWithoutTransport) {
     apply.push_back(BRAKVANE_LV2_URI);
     render.insert(render.end(), {path("in.wav"), path("vst2.wav")});
 
-    const Outcome lv2 = run(apply);
+    const Outcome lv2 = run(apply, true);
     ASSERT_EQ(lv2.code, 0) << lv2.out;
     const Outcome vst2 = run(render);
     ASSERT_EQ(vst2.code, 0) << vst2.out;
