@@ -79,6 +79,8 @@ const BadCase kBadCases[] = {
      4,
      "/nonexistent/p.png"},
     {"DemoFolderIsAFile", {"--demo", "{text}"}, 4, "{text}"},
+    {"ThumbnailFolderIsAFile", {"--demo", "{dir}", "--thumbnails", "{text}"}, 4, "{text}"},
+    {"ThumbnailsWithoutDemo", {"--thumbnails", "{dir}", "{in}", "{out}"}, 2, "--thumbnails"},
     {"PluginDoesNotLoad", {"--plugin", "{text}", "{in}", "{out}"}, 5, "{text}"},
     {"PluginMissing",
      {"--plugin", "/nonexistent/plugin.so", "--list"},

@@ -225,6 +225,7 @@ void runDemo(const Options& options, Progress& progress) {
         for (int32_t p = 0; p < static_cast<int32_t>(names.size()); ++p) programs.push_back(p);
 
     makeFolder(options.demoDir);
+    if (!options.thumbnailDir.empty()) makeFolder(options.thumbnailDir);
     const std::string dry = joinPath(options.demoDir, "dry-loop.wav");
     {
         std::vector<float> loop = synthesiseLoop(kDemoRate, options.transport.tempo);
@@ -248,6 +249,8 @@ void runDemo(const Options& options, Progress& progress) {
         job.input = dry;
         job.output = joinPath(options.demoDir, stem + ".wav");
         job.plot = joinPath(options.demoDir, stem + ".png");
+        if (!options.thumbnailDir.empty())
+            job.thumbnail = joinPath(options.thumbnailDir, stem + ".png");
         job.pluginPath = pluginPath;
         job.settings = options.settings;
         job.settings.program = std::to_string(p);

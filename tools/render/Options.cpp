@@ -28,6 +28,8 @@ Modes:
                      write it as DIR/dry-loop.wav, render it through every program into
                      DIR/NN-NAME.wav and draw DIR/NN-NAME.png for each (1200 x 600 pixels);
                      with --program, through that program only; the same bytes every run
+  --thumbnails DIR   with --demo, also draw each program's output over the dry loop's outline
+                     into DIR/NN-NAME.png (480 x 120 pixels, no text)
   -h, --help         print this text
 
 Options:
@@ -165,6 +167,9 @@ Options parseOptions(int argc, char** argv) {
             demo = true;
             o.demoDir = value();
             if (o.demoDir.empty()) usage("--demo: missing its folder");
+        } else if (arg == "--thumbnails") {
+            o.thumbnailDir = value();
+            if (o.thumbnailDir.empty()) usage("--thumbnails: missing its folder");
         } else if (arg == "--plugin") {
             o.pluginPath = value();
             if (o.pluginPath.empty()) usage("--plugin: missing its path");
@@ -202,11 +207,13 @@ Options parseOptions(int argc, char** argv) {
         const char* mode = list ? "--list" : "--demo";
         if (!operands.empty()) usage(std::string(mode) + " takes no files: " + operands[0]);
         if (!o.plot.empty()) usage(std::string(mode) + " and --plot: --plot is for one render");
+        if (list && !o.thumbnailDir.empty()) usage("--thumbnails is for --demo");
         if (demo && (!o.format.empty() || !o.bits.empty()))
             usage("--demo writes 16-bit WAV files: --format and --bits do not apply");
         o.mode = list ? Options::Mode::list : Options::Mode::demo;
         return o;
     }
+    if (!o.thumbnailDir.empty()) usage("--thumbnails is for --demo");
     if (operands.size() != 2)
         usage(operands.empty()       ? "missing INPUT and OUTPUT"
               : operands.size() == 1 ? "missing OUTPUT after " + operands[0]

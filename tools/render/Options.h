@@ -32,6 +32,7 @@ struct Options {
 
     std::string input, output;  // render
     std::string demoDir;        // demo
+    std::string thumbnailDir;   // demo: a small picture of each program's output, if given
     std::string plot;           // render: picture of input and output, if given
     std::string pluginPath;     // empty: the plug-in beside the tool
 

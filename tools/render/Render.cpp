@@ -56,8 +56,9 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     // Mono into a stereo plug-in is heard in stereo; otherwise the file keeps its channels.
     const int channels = fileChannels == 1 && outs >= 2 ? 2 : fileChannels;
     OutputFile out(job.output, outputFormat(job.output, in.info(), channels, job.format, job.bits));
-    std::unique_ptr<AtomicFile> picture;
+    std::unique_ptr<AtomicFile> picture, thumbnail;
     if (!job.plot.empty()) picture = std::make_unique<AtomicFile>(job.plot);
+    if (!job.thumbnail.empty()) thumbnail = std::make_unique<AtomicFile>(job.thumbnail);
 
     const int64_t tailFrames = std::llround(job.tail * rate);
     const int64_t expected = std::max<int64_t>(in.frames(), 0) + tailFrames;
@@ -65,8 +66,13 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     std::vector<float> source(static_cast<size_t>(block) * fileChannels);
     std::vector<float> result(static_cast<size_t>(block) * channels);
     Channels inputs(ins, block), outputs(outs, block);
-    Waveform inputWave(picture ? expected : 0, picture ? fileChannels : 0);
-    Waveform outputWave(picture ? expected : 0, picture ? channels : 0);
+    Waveform inputWave(picture ? expected : 0, picture ? fileChannels : 0,
+                       Waveform::pictureColumns());
+    Waveform outputWave(picture ? expected : 0, picture ? channels : 0, Waveform::pictureColumns());
+    Waveform inputSmall(thumbnail ? expected : 0, thumbnail ? fileChannels : 0,
+                        Waveform::thumbnailColumns());
+    Waveform outputSmall(thumbnail ? expected : 0, thumbnail ? channels : 0,
+                         Waveform::thumbnailColumns());
 
     progress.start(job.progressLabel.empty() ? fileName(job.output) : job.progressLabel, expected);
     plugin->resume();
@@ -119,6 +125,10 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
             inputWave.add(source.data(), fileChannels, n);
             outputWave.add(result.data(), channels, n);
         }
+        if (thumbnail) {
+            inputSmall.add(source.data(), fileChannels, n);
+            outputSmall.add(result.data(), channels, n);
+        }
         out.write(result.data(), n);
         frame += n;
         progress.update(frame);
@@ -127,6 +137,8 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     plugin->suspend();
     progress.finish();
 
+    const PictureTime time{inputFrames, frame, 4.0 * 60.0 * rate / job.transport.tempo,
+                           job.transport.startBar};
     if (picture) {
         char tempo[32];
         std::snprintf(tempo, sizeof tempo, "%g", job.transport.tempo);
@@ -136,14 +148,18 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
                                     std::to_string(job.transport.startBar) + "  \u00b7  " +
                                     std::to_string(in.rate()) + " Hz",
                                 fileName(job.input), fileName(job.output)};
-        const PictureTime time{inputFrames, frame, 4.0 * 60.0 * rate / job.transport.tempo,
-                               job.transport.startBar};
         const std::vector<unsigned char> png = drawPicture(inputWave, outputWave, words, time);
         if (png.empty()) throw Failure(kExitInternal, job.plot + ": cairo could not draw it");
         picture->write(png.data(), png.size());
     }
+    if (thumbnail) {
+        const std::vector<unsigned char> png = drawThumbnail(inputSmall, outputSmall, time);
+        if (png.empty()) throw Failure(kExitInternal, job.thumbnail + ": cairo could not draw it");
+        thumbnail->write(png.data(), png.size());
+    }
     out.commit();
     if (picture) picture->commit();
+    if (thumbnail) thumbnail->commit();
 
     RenderResult r;
     r.frames = frame;

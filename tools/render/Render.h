@@ -11,7 +11,8 @@ namespace render {
 
 struct RenderJob {
     std::string input, output;
-    std::string plot;  // PNG of input and output; empty for none
+    std::string plot;       // PNG of input and output; empty for none
+    std::string thumbnail;  // the small PNG of the output over the input; empty for none
     std::string pluginPath;
     PluginSettings settings;
     Transport transport;
