@@ -69,21 +69,42 @@ std::string folded(const std::string& name) {
 
 TEST_F(PluginTest, EveryParameterHasANameALabelAndADisplayOverWhatTheBufferHeld) {
     const struct {
+        int32_t index;
         const char* name;
         const char* label;
-    } texts[kNumParams] = {
-        {"Freq", "Hz"},          {"Q", "factor"},          {"Sens", "ms"},
-        {"Freq Alt", "Hz"},      {"Bit Crusher", "bits"},  {"Modulation", ""},
-        {"Filter Type", ""},     {"Sync", ""},             {"LFO Multiple", ""},
-        {"Beat", ""},            {"Reverse Env", ""},      {"Attack", "ms"},
-        {"Release", "ms"},       {"Volume", "dB"},         {"Midi Activity", "%"},
-        {"Midi Note Range", ""}, {"LFO Effect", "%"},      {"LFO Rate", ""},
-        {"Env Out", "Hz"},       {"Env Effect", "%"},      {"Spare", ""},
-        {"VU Left", "dB"},       {"VU Right", "dB"},       {"Scr Dry", ""},
-        {"Scr Wet", ""},         {"Mix", "% wet/dry"},     {"Output", "dB"},
+    } texts[] = {
+        {kFreq, "Freq", "Hz"},
+        {kQ, "Q", "factor"},
+        {kSens, "Sens", "ms"},
+        {kFreqAlt, "Freq Alt", "Hz"},
+        {kBitCrush, "Bit Crusher", "bits"},
+        {kModSource, "Modulation", ""},
+        {kFilterType, "Filter Type", ""},
+        {kSync, "Sync", ""},
+        {kLfoRateMultiple, "LFO Multiple", ""},
+        {kBeat, "Beat", ""},
+        {kReverseEnv, "Reverse Env", ""},
+        {kAttack, "Attack", "ms"},
+        {kRelease, "Release", "ms"},
+        {kVolume, "Volume", "dB"},
+        {kMidiActivity, "Midi Activity", "%"},
+        {kMidiNoteRange, "Midi Note Range", ""},
+        {kLfoEffect, "LFO Effect", "%"},
+        {kLfoRate, "LFO Rate", ""},
+        {kEnvelopeOut, "Env Out", "Hz"},
+        {kEnvEffect, "Env Effect", "%"},
+        {kSpare, "Spare", ""},
+        {kVuLeft, "VU Left", "dB"},
+        {kVuRight, "VU Right", "dB"},
+        {kScrambleDry, "Scr Dry", ""},
+        {kScrambleWet, "Scr Wet", ""},
+        {kMix, "Mix", "% wet/dry"},
+        {kOutputVolume, "Output", "dB"},
     };
+    static_assert(sizeof texts / sizeof texts[0] == kNumParams, "a row for every index");
     std::set<std::string> keys;
-    for (int32_t index = 0; index < kNumParams; ++index) {
+    for (const auto& t : texts) {
+        const int32_t index = t.index;
         SCOPED_TRACE(index);
         const Written name = written(*plugin, effGetParamName, index);
         const Written label = written(*plugin, effGetParamLabel, index);
@@ -91,8 +112,8 @@ TEST_F(PluginTest, EveryParameterHasANameALabelAndADisplayOverWhatTheBufferHeld)
         EXPECT_EQ(name.fault, "");
         EXPECT_EQ(label.fault, "");
         EXPECT_EQ(shown.fault, "");
-        EXPECT_EQ(name.text, texts[index].name);
-        EXPECT_EQ(label.text, texts[index].label);
+        EXPECT_EQ(name.text, t.name);
+        EXPECT_EQ(label.text, t.label);
         EXPECT_FALSE(shown.text.empty());
         EXPECT_LE(name.text.size(), 15u);
         EXPECT_TRUE(keys.insert(folded(name.text)).second) << name.text << " is not unique";
@@ -100,8 +121,8 @@ TEST_F(PluginTest, EveryParameterHasANameALabelAndADisplayOverWhatTheBufferHeld)
 }
 
 TEST_F(PluginTest, IndicesOutsideTheTableLeaveTheBufferUntouched) {
-    for (int32_t index : {-1, 27, 10000, std::numeric_limits<int32_t>::min(),
-                          std::numeric_limits<int32_t>::max()})
+    for (int32_t index :
+         {-1, 27, 10000, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()})
         for (int32_t opcode : kTextOpcodes)
             EXPECT_TRUE(written(*plugin, opcode, index).untouched)
                 << "opcode " << opcode << " at " << index;
@@ -181,7 +202,7 @@ TEST_F(PluginTest, SensAttackAndReleaseDeriveWholeMilliseconds) {
     } cases[] = {
         {1.5f, "   1500", "   3000"},
         {-1.0f, "  -1000", "  -2000"},
-        {1.0e10f, "Huge!", "Huge!"},   // saturated, not undefined
+        {1.0e10f, "Huge!", "Huge!"},  // saturated, not undefined
         {kNaN, "      0", "      0"},
         {std::numeric_limits<float>::infinity(), "Huge!", "Huge!"},
     };
