@@ -21,7 +21,8 @@ TEST_P(Version, PrintsTheToolsNameAndTheProjectsVersion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, Version,
-                         ::testing::Values(Tool{"brakvane-panel", BRAKVANE_PANEL},
+                         ::testing::Values(Tool{"brakvane-render", BRAKVANE_RENDER},
+                                           Tool{"brakvane-panel", BRAKVANE_PANEL},
                                            Tool{"brakvane-torture", BRAKVANE_TORTURE},
                                            Tool{"artgen", ARTGEN},
                                            Tool{"brakvane-ardour-compare", ARDOUR_COMPARE}),
