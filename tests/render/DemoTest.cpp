@@ -112,13 +112,15 @@ TEST_F(RendererTest, TheCommittedPicturesAreWhatTheDemoDrawsNow) {
 }
 
 TEST_F(RendererTest, DemoNamesFilesAfterAnyPluginsPrograms) {
-    const Outcome r = run({"--demo", path("demo"), "--plugin", PROBE_PLUGIN, "--tail", "0"});
+    const Outcome r =
+        run({"--demo", path("demo"), "--plugin", PROBE_PLUGIN, "--tail", "0", "--no-dither"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(listFolder(path("demo")),
               (std::vector<std::string>{"00-Plain.png", "00-Plain.wav", "01-Half-Gain-x.png",
                                         "01-Half-Gain-x.wav", "02-program.png", "02-program.wav",
                                         "dry-loop.wav"}));
-    // The probe's first program passes 16-bit samples through untouched.
+    // The probe's first program passes 16-bit samples through untouched, and undithered they
+    // stay so.
     EXPECT_TRUE(readAudio(path("demo/00-Plain.wav")).samples ==
                 readAudio(path("demo/dry-loop.wav")).samples);
 }

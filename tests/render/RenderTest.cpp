@@ -305,7 +305,7 @@ TEST_F(Settings, ListShowsTheIdentity) {
 }
 
 // Formats: the output keeps the input's format and depth unless told otherwise; lossless
-// formats give the probe's pass-through back sample for sample.
+// formats give the probe's pass-through back sample for sample when not dithered.
 struct FormatCase {
     const char* name;
     int inputFormat;
@@ -322,7 +322,7 @@ class OutputFormats : public RendererTest, public ::testing::WithParamInterface<
 TEST_P(OutputFormats, FollowTheInputUnlessTold) {
     const FormatCase& c = GetParam();
     writeAudio(path("in"), c.inputFormat, 2, 44100, testSignal(2, 3000, 11));
-    std::vector<std::string> args = {"--plugin", PROBE_PLUGIN};
+    std::vector<std::string> args = {"--plugin", PROBE_PLUGIN, "--no-dither"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back(path("in"));
     args.push_back(path(c.output));
@@ -359,7 +359,7 @@ const FormatCase kFormatCases[] = {
      "out.flac",
      {},
      SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
-     1.0 / (1 << 23)},
+     0},
     {"BitsFloat",
      SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
      "out.wav",
@@ -434,9 +434,10 @@ TEST_F(RendererTest, HelpDescribesEveryOptionAndExitCode) {
     const Outcome r = run({"--help"});
     ASSERT_EQ(r.code, 0);
     for (const char* option :
-         {"--list", "--demo DIR", "--plugin PATH", "--program N|NAME", "--set NAME=VALUE",
-          "--tempo BPM", "--start-bar N", "--block N", "--tail SECONDS", "--format NAME",
-          "--bits B", "--plot FILE", "--quiet", "--help"})
+         {"-o, --output-dir DIR INPUT...", "--list", "--demo DIR", "--plugin PATH",
+          "--program N|NAME", "--set NAME=VALUE", "--tempo BPM", "--start-bar N", "--block N",
+          "--tail SECONDS", "--rate HZ", "--format NAME", "--bits B", "--no-dither", "--plot FILE",
+          "--quiet", "--help", "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 130})
         EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  " + std::to_string(code) + " +\\w")))

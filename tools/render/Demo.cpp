@@ -233,7 +233,8 @@ void runDemo(const Options& options, Progress& progress) {
         info.samplerate = kDemoRate;
         info.channels = 2;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        OutputFile file(dry, info);
+        // The loop itself is only rounded: the same samples whatever --no-dither says.
+        OutputFile file(dry, info, false);
         file.write(loop.data(), static_cast<int64_t>(loop.size() / 2));
         file.commit();
     }
@@ -257,9 +258,12 @@ void runDemo(const Options& options, Progress& progress) {
         job.transport = options.transport;
         job.block = options.block;
         job.tail = options.tail.value_or(kDemoTail);
+        job.rate = options.rate;
+        job.dither = options.dither;
         job.progressLabel = "program " + std::string(number) + " " + names[p];
         const RenderResult r = renderFile(job, progress);
-        if (!options.quiet) printSummary(job.output, r.frames, r.rate, r.seconds);
+        if (!options.quiet) printSummary(job.output, r.frames, r.rate, r.seconds, r.levels);
+        warnOfClipping(job.output, r.levels);
     }
 }
 

@@ -13,6 +13,7 @@ namespace render {
 namespace {
 
 constexpr const char* kHelp = R"(Usage: brakvane-render [options] INPUT OUTPUT
+       brakvane-render [options] -o DIR INPUT...
        brakvane-render --list [options]
        brakvane-render --demo DIR [options]
 
@@ -22,6 +23,11 @@ result. The plug-in is brakvane.so beside this program unless --plugin names ano
 Modes:
   INPUT OUTPUT       render INPUT (any file libsndfile reads: WAV, AIFF, FLAC, Ogg, ...)
                      into OUTPUT
+  -o, --output-dir DIR INPUT...
+                     render each INPUT into DIR/NAME.EXT: NAME is the input's file name
+                     without its extension, EXT the --format name if given, else the input's
+                     extension (the name of its format for an input without one); DIR is an
+                     existing folder (see "Several inputs" below)
   --list             print the plug-in's identity, its programs and every parameter (index,
                      name, value, display, label) after --program and --set are applied
   --demo DIR         synthesise a four-bar drum and bass loop (44100 Hz, stereo, 16-bit),
@@ -31,6 +37,7 @@ Modes:
   --thumbnails DIR   with --demo, also draw each program's output over the dry loop's outline
                      into DIR/NN-NAME.png (480 x 120 pixels, no text)
   -h, --help         print this text
+  --version          print this program's name and version
 
 Options:
   --plugin PATH      the VST 2 binary to load
@@ -44,34 +51,54 @@ Options:
   --block N          frames per processing block, 1 to 65536 (default 512)
   --tail SECONDS     silence played after the input so that effects ring out
                      (default 0; 2 in the demo)
+  --rate HZ          run the plug-in at HZ, 8000 to 384000, and write the output at HZ; an
+                     input at another rate is converted to it first (libsamplerate, its best
+                     converter), no more than 256 times up or down (default: the input's rate)
   --format NAME      output format: wav, aiff, flac, ogg, opus, mp3, caf, w64, rf64 or au
                      (default: from OUTPUT's extension, else the input's format)
   --bits B           output samples: 16, 24, 32 or float (default: as the input where the
                      format allows it; ogg, opus and mp3 have none)
+  --no-dither        round fixed-point output without dither (see "Levels" below)
   --plot FILE        also draw the input and output waveforms into the PNG file FILE
-  -q, --quiet        no progress bar and no summary line
+  -q, --quiet        no progress bar and no summary lines; warnings are still given
 
-The host's sample rate is the input's. The time information advances block by block: sample
-position, tempo, position in quarter notes and the start of the current bar (4/4), transport
-playing (and changed, on the first block). Mono input feeds both inputs of a stereo plug-in and gives stereo output; otherwise
-the output has the input's channel count: input channels beyond the plug-in's inputs are
-dropped, its extra inputs get silence, a mono plug-in's output goes to every channel and
-channels beyond its outputs are silent.
+The host's sample rate is the input's, or --rate. The time information advances block by
+block: sample position, tempo, position in quarter notes and the start of the current bar
+(4/4), transport playing (and changed, on the first block). Mono input feeds both inputs of a
+stereo plug-in and gives stereo output; otherwise the output has the input's channel count:
+input channels beyond the plug-in's inputs are dropped, its extra inputs get silence, a mono
+plug-in's output goes to every channel and channels beyond its outputs are silent.
+
+Levels: output of 8, 16, 20 or 24 bits is rounded to the nearest step after TPDF dither of
++-1 step from a fixed seed, so that a render gives the same bytes every run; --no-dither rounds
+without it. 32-bit integer output is rounded; float output is written as the plug-in gave it.
+Samples beyond a fixed-point format's range are clipped to it, with a warning on standard
+error. The summary line gives the output's peak in dBFS and the number of its samples at or
+beyond full scale (magnitude 1 or more), both taken before rounding.
 
 Output is written to a temporary file beside OUTPUT and renamed into place when complete: on
 any failure an existing OUTPUT is left as it was.
 
+Several inputs (-o DIR): a progress bar and a summary line for each file, then one summary
+line for all. Two inputs that would write the same DIR/NAME.EXT, or an output that is one of
+the inputs, are refused before anything is read (exit 2). An input that cannot be read
+(exit 3) or whose output cannot be written (exit 4) is named on standard error and skipped:
+the others are still rendered, and the exit status is that of the first such failure. Any
+other failure (an option the input's format cannot take, a plug-in that does not load, an
+unknown program or parameter, an interrupt) stops the run at once; files already written stay.
+
 Exit codes:
   0    success
   1    unexpected internal failure
-  2    bad command line: unknown option, missing operand, a value that is not a number
+  2    bad command line: unknown option, missing operand, a value that is not a number, two
+       inputs for one output name
   3    input file missing, unreadable, or not in a format libsndfile reads
   4    output file, picture or demo folder cannot be written
   5    plug-in binary does not load
   6    plug-in binary has no VST 2 entry (VSTPluginMain or main)
   7    plug-in entry returned null or no VST 2 effect
   8    no such program or parameter in the plug-in
-  130  interrupted by a signal; nothing written
+  130  interrupted by a signal; nothing written (with -o: the file being rendered)
 )";
 
 [[noreturn]] void usage(const std::string& message) {
@@ -126,7 +153,7 @@ const char* helpText() { return kHelp; }
 Options parseOptions(int argc, char** argv) {
     Options o;
     std::vector<std::string> operands;
-    bool list = false, demo = false, help = false, optionsEnded = false;
+    bool list = false, demo = false, help = false, version = false, optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -159,6 +186,9 @@ Options parseOptions(int argc, char** argv) {
         if (arg == "-h" || arg == "--help") {
             flag();
             help = true;
+        } else if (arg == "--version") {
+            flag();
+            version = true;
         } else if (arg == "--list") {
             flag();
             list = true;
@@ -188,6 +218,14 @@ Options parseOptions(int argc, char** argv) {
             o.block = static_cast<int32_t>(integer(arg, value(), 1, 65536));
         } else if (arg == "--tail") {
             o.tail = number(arg, value(), 0.0, 3600.0);
+        } else if (arg == "--rate") {
+            o.rate = static_cast<int>(integer(arg, value(), 8000, 384000));
+        } else if (arg == "--no-dither") {
+            flag();
+            o.dither = false;
+        } else if (arg == "-o" || arg == "--output-dir") {
+            o.outputDir = value();
+            if (o.outputDir.empty()) usage(arg + ": missing its folder");
         } else if (arg == "--format") {
             o.format = value();
         } else if (arg == "--bits") {
@@ -200,14 +238,15 @@ Options parseOptions(int argc, char** argv) {
         }
     }
 
-    if (help) {
-        o.mode = Options::Mode::help;
+    if (help || version) {
+        o.mode = help ? Options::Mode::help : Options::Mode::version;
         return o;
     }
     if (list && demo) usage("--list and --demo: choose one");
     if (list || demo) {
         const char* mode = list ? "--list" : "--demo";
         if (!operands.empty()) usage(std::string(mode) + " takes no files: " + operands[0]);
+        if (!o.outputDir.empty()) usage(std::string(mode) + " and -o: -o is for rendering files");
         if (!o.plot.empty()) usage(std::string(mode) + " and --plot: --plot is for one render");
         if (list && !o.thumbnailDir.empty()) usage("--thumbnails is for --demo");
         if (demo && (!o.format.empty() || !o.bits.empty()))
@@ -216,10 +255,18 @@ Options parseOptions(int argc, char** argv) {
         return o;
     }
     if (!o.thumbnailDir.empty()) usage("--thumbnails is for --demo");
+    if (!o.outputDir.empty()) {
+        if (operands.empty()) usage("-o " + o.outputDir + ": missing the INPUT files");
+        if (!o.plot.empty()) usage("-o and --plot: --plot is for one render");
+        o.inputs = operands;
+        o.mode = Options::Mode::batch;
+        return o;
+    }
     if (operands.size() != 2)
         usage(operands.empty()       ? "missing INPUT and OUTPUT"
               : operands.size() == 1 ? "missing OUTPUT after " + operands[0]
-                                     : "too many files: " + operands[2]);
+                                     : "too many files: " + operands[2] +
+                                           " (several inputs go into a folder: -o DIR)");
     o.input = operands[0];
     o.output = operands[1];
     return o;

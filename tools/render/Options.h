@@ -27,20 +27,24 @@ struct Transport {
 };
 
 struct Options {
-    enum class Mode { render, list, demo, help };
+    enum class Mode { render, batch, list, demo, help, version };
     Mode mode = Mode::render;
 
-    std::string input, output;  // render
-    std::string demoDir;        // demo
-    std::string thumbnailDir;   // demo: a small picture of each program's output, if given
-    std::string plot;           // render: picture of input and output, if given
-    std::string pluginPath;     // empty: the plug-in beside the tool
+    std::string input, output;        // render
+    std::vector<std::string> inputs;  // batch: each into outputDir
+    std::string outputDir;            // batch
+    std::string demoDir;              // demo
+    std::string thumbnailDir;         // demo: a small picture of each program's output, if given
+    std::string plot;                 // render: picture of input and output, if given
+    std::string pluginPath;           // empty: the plug-in beside the tool
 
     PluginSettings settings;
     Transport transport;
     int32_t block = 512;
     std::optional<double> tail;  // seconds of silence after the input
     std::string format, bits;    // output format and sample format, empty: as the input
+    int rate = 0;                // the plug-in's and the output's sample rate; 0: the input's
+    bool dither = true;          // fixed-point outputs of up to 24 bits
     bool quiet = false;
 };
 

@@ -14,6 +14,7 @@
 #include "Plot.h"
 #include "PluginHost.h"
 #include "Progress.h"
+#include "Resample.h"
 #include "SteadyTransport.h"
 
 namespace render {
@@ -35,11 +36,35 @@ struct Channels {
 
 }  // namespace
 
+RenderJob renderJob(const Options& o, const std::string& input, const std::string& output) {
+    RenderJob job;
+    job.input = input;
+    job.output = output;
+    job.plot = o.plot;
+    job.pluginPath = o.pluginPath;
+    job.settings = o.settings;
+    job.transport = o.transport;
+    job.block = o.block;
+    job.tail = o.tail.value_or(0.0);
+    job.format = o.format;
+    job.bits = o.bits;
+    job.rate = o.rate;
+    job.dither = o.dither;
+    return job;
+}
+
 RenderResult renderFile(const RenderJob& job, Progress& progress) {
     const auto started = std::chrono::steady_clock::now();
     InputFile in(job.input);
     const int fileChannels = in.channels();
-    const double rate = in.rate();
+    const int hostRate = job.rate > 0 ? job.rate : in.rate();
+    const double rate = hostRate;
+    // At another rate the plug-in hears the file through the converter.
+    std::unique_ptr<Resampler> resampler;
+    if (hostRate != in.rate()) resampler = std::make_unique<Resampler>(in, hostRate);
+    auto readInput = [&](float* interleaved, int64_t frames) {
+        return resampler ? resampler->read(interleaved, frames) : in.read(interleaved, frames);
+    };
 
     // Plug-ins that draw from the C library's unseeded generator then give the same output for
     // the same input, whichever render ran before in this process.
@@ -55,13 +80,17 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
 
     // Mono into a stereo plug-in is heard in stereo; otherwise the file keeps its channels.
     const int channels = fileChannels == 1 && outs >= 2 ? 2 : fileChannels;
-    OutputFile out(job.output, outputFormat(job.output, in.info(), channels, job.format, job.bits));
+    SF_INFO heard = in.info();
+    heard.samplerate = hostRate;
+    OutputFile out(job.output, outputFormat(job.output, heard, channels, job.format, job.bits),
+                   job.dither);
     std::unique_ptr<AtomicFile> picture, thumbnail;
     if (!job.plot.empty()) picture = std::make_unique<AtomicFile>(job.plot);
     if (!job.thumbnail.empty()) thumbnail = std::make_unique<AtomicFile>(job.thumbnail);
 
     const int64_t tailFrames = std::llround(job.tail * rate);
-    const int64_t expected = std::max<int64_t>(in.frames(), 0) + tailFrames;
+    const int64_t expected =
+        (resampler ? resampler->frames() : std::max<int64_t>(in.frames(), 0)) + tailFrames;
     const int32_t block = job.block;
     std::vector<float> source(static_cast<size_t>(block) * fileChannels);
     std::vector<float> result(static_cast<size_t>(block) * channels);
@@ -84,7 +113,7 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     for (;;) {
         int64_t n = 0;
         if (inputOpen) {
-            n = in.read(source.data(), block);
+            n = readInput(source.data(), block);
             inputFrames += n;
             inputOpen = n == block;
         }
@@ -146,7 +175,7 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
                                 plugin->effectName() + "  \u00b7  " + fileName(pluginPath) +
                                     "  \u00b7  " + tempo + " BPM, 4/4 from bar " +
                                     std::to_string(job.transport.startBar) + "  \u00b7  " +
-                                    std::to_string(in.rate()) + " Hz",
+                                    std::to_string(hostRate) + " Hz",
                                 fileName(job.input), fileName(job.output)};
         const std::vector<unsigned char> png = drawPicture(inputWave, outputWave, words, time);
         if (png.empty()) throw Failure(kExitInternal, job.plot + ": cairo could not draw it");
@@ -163,7 +192,8 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
 
     RenderResult r;
     r.frames = frame;
-    r.rate = in.rate();
+    r.rate = hostRate;
+    r.levels = out.levels();
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return r;
 }

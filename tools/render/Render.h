@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Levels.h"
 #include "Options.h"
 
 namespace render {
@@ -19,6 +20,8 @@ struct RenderJob {
     int32_t block = 512;
     double tail = 0.0;
     std::string format, bits;
+    int rate = 0;        // the plug-in's and the output's; 0: the input's
+    bool dither = true;  // fixed-point outputs of up to 24 bits
     std::string progressLabel;
 };
 
@@ -26,9 +29,13 @@ struct RenderResult {
     int64_t frames = 0;  // output frames, tail included
     int rate = 0;
     double seconds = 0.0;  // wall-clock time taken
+    Levels levels;         // of the output as written
 };
 
 class Progress;
+
+// A render of input into output with the options' settings.
+RenderJob renderJob(const Options& options, const std::string& input, const std::string& output);
 
 // Throws Failure; on any failure no output or picture is left behind and existing ones stay.
 RenderResult renderFile(const RenderJob& job, Progress& progress);

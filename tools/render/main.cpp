@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "Batch.h"
 #include "Demo.h"
 #include "Failure.h"
 #include "Interrupt.h"
@@ -22,19 +23,9 @@ void list(const Options& o) {
 }
 
 void renderOne(const Options& o, Progress& progress) {
-    RenderJob job;
-    job.input = o.input;
-    job.output = o.output;
-    job.plot = o.plot;
-    job.pluginPath = o.pluginPath;
-    job.settings = o.settings;
-    job.transport = o.transport;
-    job.block = o.block;
-    job.tail = o.tail.value_or(0.0);
-    job.format = o.format;
-    job.bits = o.bits;
-    const RenderResult r = renderFile(job, progress);
-    if (!o.quiet) printSummary(o.output, r.frames, r.rate, r.seconds);
+    const RenderResult r = renderFile(renderJob(o, o.input, o.output), progress);
+    if (!o.quiet) printSummary(o.output, r.frames, r.rate, r.seconds, r.levels);
+    warnOfClipping(o.output, r.levels);
 }
 
 }  // namespace
@@ -45,13 +36,16 @@ int main(int argc, char** argv) {
         const Options o = parseOptions(argc, argv);
         catchInterrupts();
         progress = Progress(!o.quiet);
+        int status = kExitOk;
         switch (o.mode) {
             case Options::Mode::help: std::fputs(helpText(), stdout); break;
+            case Options::Mode::version: std::puts("brakvane-render " BRAKVANE_VERSION); break;
             case Options::Mode::list: list(o); break;
             case Options::Mode::demo: runDemo(o, progress); break;
             case Options::Mode::render: renderOne(o, progress); break;
+            case Options::Mode::batch: status = renderBatch(o, progress); break;
         }
-        return std::fflush(stdout) == 0 ? kExitOk : kExitOutput;
+        return std::fflush(stdout) == 0 ? status : kExitOutput;
     } catch (const Failure& f) {
         progress.finish();
         std::fflush(stdout);
