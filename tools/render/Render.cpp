@@ -13,6 +13,7 @@
 #include "Interrupt.h"
 #include "Plot.h"
 #include "PluginHost.h"
+#include "Presets.h"
 #include "Progress.h"
 #include "SteadyTransport.h"
 
@@ -47,6 +48,7 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     const std::string pluginPath = job.pluginPath.empty() ? defaultPluginPath() : job.pluginPath;
     auto plugin = loadPlugin(pluginPath);
     setUp(*plugin, static_cast<float>(rate), job.block, job.settings);
+    SavedPrograms saved(*plugin, job.savePreset, job.saveBank);
     const int ins = plugin->numInputs(), outs = plugin->numOutputs();
     if (outs < 1) throw Failure(kExitPluginEffect, pluginPath + ": the effect has no outputs");
     const bool replacing = (plugin->flags() & effFlagsCanReplacing) != 0;
@@ -144,10 +146,12 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     }
     out.commit();
     if (picture) picture->commit();
+    saved.commit();
 
     RenderResult r;
     r.frames = frame;
     r.rate = in.rate();
+    r.saved = saved.summary();
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return r;
 }

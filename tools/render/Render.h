@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Options.h"
 
@@ -14,6 +15,7 @@ struct RenderJob {
     std::string plot;  // PNG of input and output; empty for none
     std::string pluginPath;
     PluginSettings settings;
+    std::string savePreset, saveBank;  // written from the plug-in as set up, before it plays
     Transport transport;
     int32_t block = 512;
     double tail = 0.0;
@@ -24,7 +26,8 @@ struct RenderJob {
 struct RenderResult {
     int64_t frames = 0;  // output frames, tail included
     int rate = 0;
-    double seconds = 0.0;  // wall-clock time taken
+    double seconds = 0.0;            // wall-clock time taken
+    std::vector<std::string> saved;  // a summary line for each program file written
 };
 
 class Progress;

@@ -7,6 +7,7 @@
 #include "Interrupt.h"
 #include "Options.h"
 #include "PluginHost.h"
+#include "Presets.h"
 #include "Progress.h"
 #include "Render.h"
 
@@ -14,11 +15,17 @@ using namespace render;
 
 namespace {
 
+// --list, and --save-preset or --save-bank without a render: the plug-in set up at the demo's
+// rate, without playing.
 void list(const Options& o) {
     const std::string path = o.pluginPath.empty() ? defaultPluginPath() : o.pluginPath;
     auto plugin = loadPlugin(path);
     setUp(*plugin, static_cast<float>(kDemoRate), o.block, o.settings);
-    printListing(*plugin, path, stdout);
+    SavedPrograms saved(*plugin, o.savePreset, o.saveBank);
+    if (o.mode == Options::Mode::list) printListing(*plugin, path, stdout);
+    saved.commit();
+    if (o.mode == Options::Mode::save && !o.quiet)
+        for (const std::string& line : saved.summary()) std::printf("%s\n", line.c_str());
 }
 
 void renderOne(const Options& o, Progress& progress) {
@@ -28,13 +35,17 @@ void renderOne(const Options& o, Progress& progress) {
     job.plot = o.plot;
     job.pluginPath = o.pluginPath;
     job.settings = o.settings;
+    job.savePreset = o.savePreset;
+    job.saveBank = o.saveBank;
     job.transport = o.transport;
     job.block = o.block;
     job.tail = o.tail.value_or(0.0);
     job.format = o.format;
     job.bits = o.bits;
     const RenderResult r = renderFile(job, progress);
-    if (!o.quiet) printSummary(o.output, r.frames, r.rate, r.seconds);
+    if (o.quiet) return;
+    printSummary(o.output, r.frames, r.rate, r.seconds);
+    for (const std::string& line : r.saved) std::printf("%s\n", line.c_str());
 }
 
 }  // namespace
@@ -47,7 +58,8 @@ int main(int argc, char** argv) {
         progress = Progress(!o.quiet);
         switch (o.mode) {
             case Options::Mode::help: std::fputs(helpText(), stdout); break;
-            case Options::Mode::list: list(o); break;
+            case Options::Mode::list:
+            case Options::Mode::save: list(o); break;
             case Options::Mode::demo: runDemo(o, progress); break;
             case Options::Mode::render: renderOne(o, progress); break;
         }
