@@ -1,9 +1,8 @@
 // Program files through the renderer: saved and loaded back they give the same plug-in (the same
-// --list) and the same render, byte for byte; a file written here by hand from the published
-// layout loads as the values it holds; the settings apply in their documented order whatever the
-// command line's; every damaged file is refused with exit 9, and nothing is written.
+// --list) and the same render, sample for sample, bit for bit; a file written here by hand from the
+// published layout loads as the values it holds; the settings apply in their documented order
+// whatever the command line's; every damaged file is refused with exit 9, and nothing is written.
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "ProgramFileBytes.h"
@@ -39,8 +38,14 @@ std::string parameterRows(const std::string& listing) {
     return at == std::string::npos ? "" : listing.substr(at);
 }
 
+// The row of index 0, Freq, of --list's table.
+std::string freqRow(const std::string& listing) {
+    const std::vector<std::string> rows = lines(parameterRows(listing));
+    return rows.size() > 3 ? rows[3] : "";
+}
+
 class Presets : public RendererTest {
-   protected:
+protected:
     void SetUp() override {
         writeAudio(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100,
                    testSignal(2, 30000, 4));
@@ -51,10 +56,17 @@ class Presets : public RendererTest {
         EXPECT_EQ(r.err, "");
         return r.out;
     }
-    // The bytes of a render of in.wav with these settings.
+    // A render of in.wav with these settings: its format and the bytes of its samples (the
+    // file's own bytes hold the time of writing, in the peak chunk of float WAV).
     std::string render(const std::vector<std::string>& settings, const std::string& name) const {
         succeed(settings + std::vector<std::string>{"-q", path("in.wav"), path(name)});
-        return testing_support::readFile(path(name));
+        const Audio a = readAudio(path(name));
+        EXPECT_GT(a.frames(), 0) << name;
+        std::ostringstream s;
+        s << a.info.format << " " << a.info.samplerate << " " << a.info.channels << "\n";
+        s.write(reinterpret_cast<const char*>(a.samples.data()),
+                static_cast<std::streamsize>(a.samples.size() * sizeof(float)));
+        return s.str();
     }
     std::string listing(const std::vector<std::string>& settings) const {
         return succeed(settings + std::vector<std::string>{"--list"});
@@ -72,13 +84,13 @@ TEST_F(Presets, SavedAndLoadedGiveTheSameRenderAndListing) {
                                                "--set",     "Attack=0.3",
                                                "--set",     "Midi Note Range=0.25"};
     const std::string plain = render(settings, "plain.wav");
-    EXPECT_EQ(
-        render(settings + std::vector<std::string>{"--save-preset", path("p.fxp")}, "saving.wav"),
-        plain)
+    EXPECT_TRUE(render(settings + std::vector<std::string>{"--save-preset", path("p.fxp")},
+                       "saving.wav") == plain)
         << "saving changed what is heard";
     EXPECT_EQ(testing_support::readFile(path("p.fxp")).size(), 56u + 4 * 27);
-    EXPECT_EQ(render({"--preset", path("p.fxp")}, "loaded.wav"), plain);
-    EXPECT_NE(render({"--program", "Funky"}, "funky.wav"), plain) << "the settings are not heard";
+    EXPECT_TRUE(render({"--preset", path("p.fxp")}, "loaded.wav") == plain);
+    EXPECT_FALSE(render({"--program", "Funky"}, "funky.wav") == plain)
+        << "the settings are not heard";
 
     const std::string expected = listing(settings);
     EXPECT_EQ(listing({"--program", "1", "--preset", path("p.fxp")}), expected);
@@ -92,12 +104,11 @@ TEST_F(Presets, BankSavedAndLoadedGivesEveryProgramBack) {
     const std::vector<std::string> settings = {"--program", "Scram", "--set", "Freq=0.9",
                                                "--set",     "Q=0.3", "--set", "Beat=0.9"};
     const std::string plain = render(settings, "plain.wav");
-    EXPECT_EQ(
-        render(settings + std::vector<std::string>{"--save-bank", path("b.fxb")}, "saving.wav"),
-        plain)
+    EXPECT_TRUE(render(settings + std::vector<std::string>{"--save-bank", path("b.fxb")},
+                       "saving.wav") == plain)
         << "saving, which selects every program, changed what is heard";
     EXPECT_EQ(testing_support::readFile(path("b.fxb")).size(), 156u + 16 * (56 + 4 * 27));
-    EXPECT_EQ(render({"--bank", path("b.fxb"), "--program", "2"}, "loaded.wav"), plain);
+    EXPECT_TRUE(render({"--bank", path("b.fxb"), "--program", "2"}, "loaded.wav") == plain);
     EXPECT_EQ(listing({"--bank", path("b.fxb"), "--program", "scram"}), listing(settings));
     for (int p = 0; p < 16; ++p) {
         if (p == 2) continue;
@@ -118,7 +129,7 @@ TEST_F(Presets, SavingAloneWritesTheFilesAndSaysSo) {
     EXPECT_NE(r.out.find("\n" + path("q.fxp") + ": program \"Scr1\", 27 parameters\n"),
               std::string::npos)
         << r.out;
-    // Both made from program 0 as it stands: the same bytes but for the name.
+    // The same header for either; each with the name of its program.
     const std::string morvo = testing_support::readFile(path("p.fxp"));
     const std::string scr1 = testing_support::readFile(path("q.fxp"));
     EXPECT_EQ(morvo.compare(0, 28, scr1, 0, 28), 0);
@@ -133,8 +144,8 @@ struct HandValue {
     const char* decimal;
 };
 
-// Parameter by parameter, in index order; the readouts and the spare hold what the plug-in
-// shows for them at rest.
+// Parameter by parameter, in index order. The readouts and the spare hold 0, what the plug-in
+// reads back for them at rest whatever is set.
 const HandValue kHandValues[27] = {
     {0x3F400000, "0.75"}, {0x3F200000, "0.625"}, {0x3E000000, "0.125"}, {0x3F400000, "0.75"},
     {0x3F000000, "0.5"},  {0x3F000000, "0.5"},   {0x00000000, "0"},     {0x3F800000, "1"},
@@ -166,7 +177,7 @@ TEST_F(Presets, HandMadeFileLoadsTheValuesItHolds) {
     const std::string loaded = listing({"--preset", path("hand.fxp")});
     EXPECT_NE(loaded.find("*   0  Hand Made\n"), std::string::npos) << loaded;
     const std::vector<std::string> rows = lines(parameterRows(loaded));
-    ASSERT_EQ(rows.size(), 2u + 1 + 27);  // the empty line, the title, the heading, the rows
+    ASSERT_EQ(rows.size(), 3u + 27);  // the empty line, the title, the heading, the rows
     for (int i = 0; i < 27; ++i) {
         char value[32];
         std::snprintf(value, sizeof value, " %.6f ", std::stod(kHandValues[i].decimal));
@@ -175,8 +186,8 @@ TEST_F(Presets, HandMadeFileLoadsTheValuesItHolds) {
     // The same as setting each value in index order.
     EXPECT_EQ(parameterRows(loaded), parameterRows(listing(asSet)));
     const std::string heard = render({"--preset", path("hand.fxp")}, "hand.wav");
-    EXPECT_EQ(heard, render(asSet, "set.wav"));
-    EXPECT_NE(heard, render({}, "plain.wav")) << "the file's values are not heard";
+    EXPECT_TRUE(heard == render(asSet, "set.wav"));
+    EXPECT_FALSE(heard == render({}, "plain.wav")) << "the file's values are not heard";
 }
 
 TEST_F(Presets, BankNamesItsProgramsAndPlaysItsCurrentOne) {
@@ -195,11 +206,11 @@ TEST_F(Presets, BankNamesItsProgramsAndPlaysItsCurrentOne) {
                   std::string::npos)
             << p << "\n"
             << current;
-    EXPECT_TRUE(std::regex_search(current, std::regex("\n +0 +Freq +0\\.312500 "))) << current;
+    EXPECT_NE(freqRow(current).find(" 0.312500 "), std::string::npos) << current;
     EXPECT_NE(listing({"--bank", path("v1.fxb")}).find("*   0  Bank 0\n"), std::string::npos);
     const std::string chosen = listing({"--bank", path("v2.fxb"), "--program", "bank 7"});
     EXPECT_NE(chosen.find("*   7  Bank 7\n"), std::string::npos) << chosen;
-    EXPECT_TRUE(std::regex_search(chosen, std::regex("\n +0 +Freq +0\\.437500 "))) << chosen;
+    EXPECT_NE(freqRow(chosen).find(" 0.437500 "), std::string::npos) << chosen;
     // The bank's names replace the plug-in's.
     const Outcome r = run({"--bank", path("v2.fxb"), "--program", "Funky", "--list"});
     EXPECT_EQ(r.code, 8) << r.err;
