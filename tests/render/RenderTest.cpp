@@ -437,9 +437,10 @@ TEST_F(RendererTest, HelpDescribesEveryOptionAndExitCode) {
          {"-o, --output-dir DIR INPUT...", "--list", "--demo DIR", "--plugin PATH",
           "--program N|NAME", "--set NAME=VALUE", "--tempo BPM", "--start-bar N", "--block N",
           "--tail SECONDS", "--rate HZ", "--format NAME", "--bits B", "--no-dither", "--plot FILE",
-          "--quiet", "--help", "--version"})
+          "--quiet", "--help", "--version", "--bank FILE", "--preset FILE", "--save-preset FILE",
+          "--save-bank FILE"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
-    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 130})
+    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 130})
         EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  " + std::to_string(code) + " +\\w")))
             << code;
 }

@@ -16,6 +16,7 @@ constexpr const char* kHelp = R"(Usage: brakvane-render [options] INPUT OUTPUT
        brakvane-render [options] -o DIR INPUT...
        brakvane-render --list [options]
        brakvane-render --demo DIR [options]
+       brakvane-render --save-preset FILE.fxp | --save-bank FILE.fxb [options]
 
 Plays an audio file through a VST 2 plug-in as a host playing from a bar would, and writes the
 result. The plug-in is brakvane.so beside this program unless --plugin names another.
@@ -29,13 +30,15 @@ Modes:
                      extension (the name of its format for an input without one); DIR is an
                      existing folder (see "Several inputs" below)
   --list             print the plug-in's identity, its programs and every parameter (index,
-                     name, value, display, label) after --program and --set are applied
+                     name, value, display, label) after the settings are applied
   --demo DIR         synthesise a four-bar drum and bass loop (44100 Hz, stereo, 16-bit),
                      write it as DIR/dry-loop.wav, render it through every program into
                      DIR/NN-NAME.wav and draw DIR/NN-NAME.png for each (1200 x 600 pixels);
                      with --program, through that program only; the same bytes every run
   --thumbnails DIR   with --demo, also draw each program's output over the dry loop's outline
                      into DIR/NN-NAME.png (480 x 120 pixels, no text)
+  --save-preset FILE, --save-bank FILE without INPUT OUTPUT
+                     write the program files only
   -h, --help         print this text
   --version          print this program's name and version
 
@@ -46,6 +49,16 @@ Options:
   --set NAME=VALUE   set a parameter, by its name (any case, spaces or not: "Bit Crusher",
                      bitcrusher) or index, to VALUE from 0 to 1; repeatable; applied after
                      the program, in the order given; --list shows the names
+  --bank FILE        load a bank of programs (.fxb): each program's name and values; then
+                     --program chooses the one that plays, by number or by its name in the
+                     bank (default: the bank's current program if it names one, else 0)
+  --preset FILE      load one program (.fxp) into the current program: its name, then every
+                     parameter's value in index order, as a host loads it
+  --save-preset FILE write the current program, as the plug-in holds it after all the other
+                     options and before playing, as an .fxp file: its name and every parameter's
+                     value (readouts as they stand then)
+  --save-bank FILE   write every program as an .fxb file: the current one as --save-preset
+                     does, each other one as selecting it gives it
   --tempo BPM        tempo in quarter notes per minute (default 120; the demo loop follows it)
   --start-bar N      bar at which playing starts, 1 or later (default 1)
   --block N          frames per processing block, 1 to 65536 (default 512)
@@ -87,17 +100,27 @@ the others are still rendered, and the exit status is that of the first such fai
 other failure (an option the input's format cannot take, a plug-in that does not load, an
 unknown program or parameter, an interrupt) stops the run at once; files already written stay.
 
+Settings apply in this order, wherever they stand on the command line: --bank, --program,
+--preset, then each --set in the order given; every file and name is checked before any is
+applied. Program files are the .fxp and .fxb files hosts exchange, without chunks. One for
+another plug-in (another unique id), with another number of parameters or programs, short,
+corrupt, or holding a value that is not a finite number is refused (exit 9). Values outside 0 to
+1 are passed on as they stand, unlike those of --set: they are what a plug-in answered when the
+file was saved (Brakvane's Release reads twice its Sens, up to 2). The files --save-preset and
+--save-bank write appear, like OUTPUT, only when everything succeeded.
+
 Exit codes:
   0    success
   1    unexpected internal failure
   2    bad command line: unknown option, missing operand, a value that is not a number, two
        inputs for one output name
   3    input file missing, unreadable, or not in a format libsndfile reads
-  4    output file, picture or demo folder cannot be written
+  4    output file, picture, program file or demo folder cannot be written
   5    plug-in binary does not load
   6    plug-in binary has no VST 2 entry (VSTPluginMain or main)
   7    plug-in entry returned null or no VST 2 effect
   8    no such program or parameter in the plug-in
+  9    preset or bank file missing, unreadable, corrupt, or not for this plug-in
   130  interrupted by a signal; nothing written (with -o: the file being rendered)
 )";
 
@@ -208,6 +231,14 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--program") {
             o.settings.program = value();
             if (o.settings.program.empty()) usage("--program: missing its number or name");
+        } else if (arg == "--bank" || arg == "--preset" || arg == "--save-preset" ||
+                   arg == "--save-bank") {
+            std::string& file = arg == "--bank"          ? o.settings.bank
+                                : arg == "--preset"      ? o.settings.preset
+                                : arg == "--save-preset" ? o.savePreset
+                                                         : o.saveBank;
+            file = value();
+            if (file.empty()) usage(arg + ": missing its file");
         } else if (arg == "--set") {
             o.settings.parameters.push_back(parameterSetting(value()));
         } else if (arg == "--tempo") {
@@ -251,6 +282,10 @@ Options parseOptions(int argc, char** argv) {
         if (list && !o.thumbnailDir.empty()) usage("--thumbnails is for --demo");
         if (demo && (!o.format.empty() || !o.bits.empty()))
             usage("--demo writes 16-bit WAV files: --format and --bits do not apply");
+        if (demo && !o.settings.preset.empty())
+            usage("--demo plays the plug-in's programs: --preset does not apply (--bank does)");
+        if (demo && (!o.savePreset.empty() || !o.saveBank.empty()))
+            usage("--demo writes no program files: --save-preset and --save-bank do not apply");
         o.mode = list ? Options::Mode::list : Options::Mode::demo;
         return o;
     }
@@ -258,8 +293,15 @@ Options parseOptions(int argc, char** argv) {
     if (!o.outputDir.empty()) {
         if (operands.empty()) usage("-o " + o.outputDir + ": missing the INPUT files");
         if (!o.plot.empty()) usage("-o and --plot: --plot is for one render");
+        if (!o.savePreset.empty() || !o.saveBank.empty())
+            usage("-o and --save-preset or --save-bank: save with one render or without INPUT");
         o.inputs = operands;
         o.mode = Options::Mode::batch;
+        return o;
+    }
+    if (operands.empty() && (!o.savePreset.empty() || !o.saveBank.empty())) {
+        if (!o.plot.empty()) usage("--plot is for a render: give INPUT and OUTPUT");
+        o.mode = Options::Mode::save;
         return o;
     }
     if (operands.size() != 2)

@@ -14,9 +14,12 @@ struct ParameterSetting {
     float value;
 };
 
-// What the host applies after opening the plug-in: the program first, then the parameters.
+// What the host applies after opening the plug-in, in this order: the bank, the program, the
+// preset, then the parameters.
 struct PluginSettings {
+    std::string bank;     // an .fxb file to load; empty for none
     std::string program;  // a number or a program name; empty keeps the plug-in's own
+    std::string preset;   // an .fxp file to load into the current program; empty for none
     std::vector<ParameterSetting> parameters;
 };
 
@@ -27,7 +30,7 @@ struct Transport {
 };
 
 struct Options {
-    enum class Mode { render, batch, list, demo, help, version };
+    enum class Mode { render, batch, list, demo, save, help, version };
     Mode mode = Mode::render;
 
     std::string input, output;        // render
@@ -39,6 +42,7 @@ struct Options {
     std::string pluginPath;           // empty: the plug-in beside the tool
 
     PluginSettings settings;
+    std::string savePreset, saveBank;  // program files to write after the settings; empty: none
     Transport transport;
     int32_t block = 512;
     std::optional<double> tail;  // seconds of silence after the input

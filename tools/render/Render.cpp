@@ -13,6 +13,7 @@
 #include "Interrupt.h"
 #include "Plot.h"
 #include "PluginHost.h"
+#include "Presets.h"
 #include "Progress.h"
 #include "Resample.h"
 #include "SteadyTransport.h"
@@ -43,6 +44,8 @@ RenderJob renderJob(const Options& o, const std::string& input, const std::strin
     job.plot = o.plot;
     job.pluginPath = o.pluginPath;
     job.settings = o.settings;
+    job.savePreset = o.savePreset;
+    job.saveBank = o.saveBank;
     job.transport = o.transport;
     job.block = o.block;
     job.tail = o.tail.value_or(0.0);
@@ -72,6 +75,7 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     const std::string pluginPath = job.pluginPath.empty() ? defaultPluginPath() : job.pluginPath;
     auto plugin = loadPlugin(pluginPath);
     setUp(*plugin, static_cast<float>(rate), job.block, job.settings);
+    SavedPrograms saved(*plugin, job.savePreset, job.saveBank);
     const int ins = plugin->numInputs(), outs = plugin->numOutputs();
     if (outs < 1) throw Failure(kExitPluginEffect, pluginPath + ": the effect has no outputs");
     const bool replacing = (plugin->flags() & effFlagsCanReplacing) != 0;
@@ -190,10 +194,13 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     if (picture) picture->commit();
     if (thumbnail) thumbnail->commit();
 
+    saved.commit();
+
     RenderResult r;
     r.frames = frame;
     r.rate = hostRate;
     r.levels = out.levels();
+    r.saved = saved.summary();
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return r;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Levels.h"
 #include "Options.h"
@@ -16,6 +17,7 @@ struct RenderJob {
     std::string thumbnail;  // the small PNG of the output over the input; empty for none
     std::string pluginPath;
     PluginSettings settings;
+    std::string savePreset, saveBank;  // written from the plug-in as set up, before it plays
     Transport transport;
     int32_t block = 512;
     double tail = 0.0;
@@ -28,8 +30,9 @@ struct RenderJob {
 struct RenderResult {
     int64_t frames = 0;  // output frames, tail included
     int rate = 0;
-    double seconds = 0.0;  // wall-clock time taken
-    Levels levels;         // of the output as written
+    double seconds = 0.0;            // wall-clock time taken
+    Levels levels;                   // of the output as written
+    std::vector<std::string> saved;  // a summary line for each program file written
 };
 
 class Progress;
