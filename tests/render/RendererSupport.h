@@ -36,6 +36,7 @@ protected:
     pid_t start(const std::vector<std::string>& args) const;
 
     testing_support::TempDir dir, state;
+    std::string program = BRAKVANE_RENDER;  // the renderer that run() and start() start
 };
 
 void writeAudio(const std::string& path, int format, int channels, int rate,

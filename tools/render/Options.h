@@ -33,7 +33,7 @@ struct Options {
     std::string input, output;  // render
     std::string demoDir;        // demo
     std::string plot;           // render: picture of input and output, if given
-    std::string pluginPath;     // empty: the plug-in beside the tool
+    std::string pluginPath;     // empty: ours, found by defaultPluginPath()
 
     PluginSettings settings;
     Transport transport;
