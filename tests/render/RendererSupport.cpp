@@ -58,7 +58,7 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args,
 
 Outcome RendererTest::run(const std::vector<std::string>& args,
                           const std::vector<std::string>& env) const {
-    return runWith(BRAKVANE_RENDER, args, env);
+    return runWith(program, args, env);
 }
 
 Outcome RendererTest::runProgram(const std::string& program,
@@ -85,7 +85,7 @@ Outcome RendererTest::runWith(const std::string& program, const std::vector<std:
 }
 
 pid_t RendererTest::start(const std::vector<std::string>& args) const {
-    return spawn(BRAKVANE_RENDER, args, environment(state.path(), {}), state.path() + "/stdout",
+    return spawn(program, args, environment(state.path(), {}), state.path() + "/stdout",
                  state.path() + "/stderr");
 }
 

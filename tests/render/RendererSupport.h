@@ -38,6 +38,7 @@ protected:
     pid_t start(const std::vector<std::string>& args) const;
 
     testing_support::TempDir dir, state;
+    std::string program = BRAKVANE_RENDER;  // the renderer that run() and start() start
 
 private:
     Outcome runWith(const std::string& program, const std::vector<std::string>& args,

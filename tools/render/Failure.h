@@ -13,7 +13,7 @@ enum ExitCode : int {
     kExitUsage = 2,         // bad option, missing operand, a value that is not a number
     kExitInput = 3,         // input missing, unreadable, or not audio libsndfile reads
     kExitOutput = 4,        // output (audio, picture, program file, demo folder) cannot be written
-    kExitPluginLoad = 5,    // the plug-in binary does not load
+    kExitPluginLoad = 5,    // the plug-in binary is not found or does not load
     kExitPluginEntry = 6,   // the binary has no VST 2 entry
     kExitPluginEffect = 7,  // the entry returned null or no VST 2 effect
     kExitUnknownName = 8,   // no such program or parameter in the plug-in

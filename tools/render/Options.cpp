@@ -19,7 +19,9 @@ constexpr const char* kHelp = R"(Usage: brakvane-render [options] INPUT OUTPUT
        brakvane-render --save-preset FILE.fxp | --save-bank FILE.fxb [options]
 
 Plays an audio file through a VST 2 plug-in as a host playing from a bar would, and writes the
-result. The plug-in is brakvane.so beside this program unless --plugin names another.
+result. The plug-in is the one --plugin names, or else the first brakvane.so found beside this
+program, in ../lib/vst from it, ~/.vst, each folder of LXVST_PATH (separated by colons),
+/usr/local/lib/vst or /usr/lib/vst.
 
 Modes:
   INPUT OUTPUT       render INPUT (any file libsndfile reads: WAV, AIFF, FLAC, Ogg, ...)
@@ -116,7 +118,7 @@ Exit codes:
        inputs for one output name
   3    input file missing, unreadable, or not in a format libsndfile reads
   4    output file, picture, program file or demo folder cannot be written
-  5    plug-in binary does not load
+  5    plug-in binary not found or does not load
   6    plug-in binary has no VST 2 entry (VSTPluginMain or main)
   7    plug-in entry returned null or no VST 2 effect
   8    no such program or parameter in the plug-in

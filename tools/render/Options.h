@@ -39,7 +39,7 @@ struct Options {
     std::string demoDir;              // demo
     std::string thumbnailDir;         // demo: a small picture of each program's output, if given
     std::string plot;                 // render: picture of input and output, if given
-    std::string pluginPath;           // empty: the plug-in beside the tool
+    std::string pluginPath;           // empty: ours, found by defaultPluginPath()
 
     PluginSettings settings;
     std::string savePreset, saveBank;  // program files to write after the settings; empty: none

@@ -1,7 +1,5 @@
 #include "PluginHost.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -114,14 +112,6 @@ std::string fourCharacters(int32_t id) {
 }
 
 }  // namespace
-
-std::string defaultPluginPath() {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "brakvane.so";
-    std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + "brakvane.so";
-}
 
 std::unique_ptr<vsthost::Plugin> loadPlugin(const std::string& path) {
     std::string error;

@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "Options.h"
+#include "PluginSearch.h"
 #include "VstHost.h"
 
 namespace render {
-
-// brakvane.so in the folder of the running program.
-std::string defaultPluginPath();
 
 // Throws Failure with kExitPluginLoad, kExitPluginEntry or kExitPluginEffect.
 std::unique_ptr<vsthost::Plugin> loadPlugin(const std::string& path);
