@@ -31,9 +31,10 @@ std::vector<std::string> environment(const std::string& stateHome,
     return env;
 }
 
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const std::string& outPath, const std::string& errPath) {
-    std::vector<std::string> argv = {BRAKVANE_RENDER};
+pid_t spawn(const std::string& program, const std::vector<std::string>& args,
+            const std::vector<std::string>& env, const std::string& outPath,
+            const std::string& errPath) {
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argp, envp;
     for (auto& a : argv) argp.push_back(const_cast<char*>(a.c_str()));
@@ -57,12 +58,22 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
 
 Outcome RendererTest::run(const std::vector<std::string>& args,
                           const std::vector<std::string>& env) const {
+    return runWith(program, args, env);
+}
+
+Outcome RendererTest::runProgram(const std::string& program,
+                                 const std::vector<std::string>& args) const {
+    return runWith(program, args, {});
+}
+
+Outcome RendererTest::runWith(const std::string& program, const std::vector<std::string>& args,
+                              const std::vector<std::string>& env) const {
     // Outside the test's folder, so that listing it shows only what the renderer left.
     const std::string out = state.path() + "/stdout", err = state.path() + "/stderr";
-    const pid_t pid = spawn(args, environment(state.path(), env), out, err);
+    const pid_t pid = spawn(program, args, environment(state.path(), env), out, err);
     Outcome r;
     if (pid < 0) {
-        ADD_FAILURE() << "cannot start " << BRAKVANE_RENDER;
+        ADD_FAILURE() << "cannot start " << program;
         return r;
     }
     int status = 0;
@@ -74,7 +85,7 @@ Outcome RendererTest::run(const std::vector<std::string>& args,
 }
 
 pid_t RendererTest::start(const std::vector<std::string>& args) const {
-    return spawn(args, environment(state.path(), {}), state.path() + "/stdout",
+    return spawn(program, args, environment(state.path(), {}), state.path() + "/stdout",
                  state.path() + "/stderr");
 }
 

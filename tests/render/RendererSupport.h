@@ -32,10 +32,17 @@ protected:
     // Runs brakvane-render with args; env adds NAME=value entries.
     Outcome run(const std::vector<std::string>& args,
                 const std::vector<std::string>& env = {}) const;
+    // Runs another program the same way.
+    Outcome runProgram(const std::string& program, const std::vector<std::string>& args) const;
     // Starts it without waiting, its output into files in the folder.
     pid_t start(const std::vector<std::string>& args) const;
 
     testing_support::TempDir dir, state;
+    std::string program = BRAKVANE_RENDER;  // the renderer that run() and start() start
+
+private:
+    Outcome runWith(const std::string& program, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env) const;
 };
 
 void writeAudio(const std::string& path, int format, int channels, int rate,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -14,6 +15,8 @@
 namespace render {
 
 namespace {
+
+constexpr int64_t kChunkFrames = 1024;  // quantised at a time
 
 struct FormatEntry {
     const char* name;
@@ -79,7 +82,7 @@ const char* formatName(int major, int subtype) {
     return nullptr;
 }
 
-// Integer PCM is scaled by hand at its exact power of two; everything else libsndfile scales.
+// Integer PCM is read at its exact power of two; everything else libsndfile scales.
 int pcmBits(int format) {
     switch (format & SF_FORMAT_SUBMASK) {
         case SF_FORMAT_PCM_S8:
@@ -197,6 +200,16 @@ SF_INFO outputFormat(const std::string& outputPath, const SF_INFO& input, int ch
     return out;
 }
 
+std::string formatName(const std::string& name) {
+    const FormatEntry* f = formatNamed(name);
+    return f ? f->name : "";
+}
+
+std::string formatName(int format) {
+    const char* name = formatName(format & SF_FORMAT_TYPEMASK, format & SF_FORMAT_SUBMASK);
+    return name ? name : "";
+}
+
 std::string describeFormat(int format) {
     SF_FORMAT_INFO major{}, subtype{};
     major.format = format & SF_FORMAT_TYPEMASK;
@@ -209,14 +222,21 @@ std::string describeFormat(int format) {
     return text;
 }
 
-OutputFile::OutputFile(const std::string& path, const SF_INFO& info) : file_(path), info_(info) {
+OutputFile::OutputFile(const std::string& path, const SF_INFO& info, bool dither)
+    : file_(path), info_(info) {
     sndfile_ = sf_open_fd(file_.fd(), SFM_WRITE, &info_, SF_FALSE);
     if (!sndfile_)
         throw Failure(kExitOutput, path + ": cannot write: " + trimmed(sf_strerror(nullptr)));
     sf_command(sndfile_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    if (const int bits = pcmBits(info_.format)) {
-        sf_command(sndfile_, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
-        scale_ = std::ldexp(1.0f, bits - 1);
+    // The PEAK chunk of a float WAV or AIFF file carries the time of writing: without it the same
+    // render gives the same bytes.
+    const int major = info_.format & SF_FORMAT_TYPEMASK;
+    if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_AIFF)
+        sf_command(sndfile_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    if (const int bits = fixedPointBits(info_.format)) {
+        quantiser_ = std::make_unique<Quantiser>(bits, dither);
+        integers_.resize(static_cast<size_t>(kChunkFrames) * info_.channels);
+        levels_.bits = bits;
     }
 }
 
@@ -224,12 +244,29 @@ OutputFile::~OutputFile() {
     if (sndfile_) sf_close(sndfile_);
 }
 
-void OutputFile::write(float* interleaved, int64_t frames) {
-    if (scale_ != 1.0f)
-        for (int64_t i = 0, n = frames * info_.channels; i < n; ++i) interleaved[i] *= scale_;
-    if (sf_writef_float(sndfile_, interleaved, frames) != frames)
+void OutputFile::write(const float* interleaved, int64_t frames) {
+    levels_.measure(interleaved, static_cast<size_t>(frames * info_.channels));
+    auto cannotWrite = [&] {
         throw Failure(kExitOutput,
                       file_.target() + ": cannot write: " + trimmed(sf_strerror(sndfile_)));
+    };
+    if (!quantiser_) {
+        if (sf_writef_float(sndfile_, interleaved, frames) != frames) cannotWrite();
+        return;
+    }
+    for (int64_t done = 0; done < frames;) {
+        const int64_t n = std::min<int64_t>(kChunkFrames, frames - done);
+        quantiser_->quantise(interleaved + done * info_.channels, integers_.data(),
+                             static_cast<size_t>(n * info_.channels));
+        if (sf_writef_int(sndfile_, integers_.data(), n) != n) cannotWrite();
+        done += n;
+    }
+}
+
+Levels OutputFile::levels() const {
+    Levels levels = levels_;
+    if (quantiser_) levels.clipped = quantiser_->clipped();
+    return levels;
 }
 
 void OutputFile::commit() {

@@ -1,5 +1,5 @@
 // Audio files through libsndfile. Integer PCM is read and written at its exact scale (n / 2^(b-1)),
-// so that a sample read and written again at the same depth comes back unchanged.
+// so that a sample read and written again undithered at the same depth comes back unchanged.
 #pragma once
 
 #include <sndfile.h>
@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AtomicFile.h"
+#include "Dither.h"
+#include "Levels.h"
 
 namespace render {
 
@@ -42,26 +45,38 @@ private:
 SF_INFO outputFormat(const std::string& outputPath, const SF_INFO& input, int channels,
                      const std::string& format, const std::string& bits);
 
+// A format's name as --format takes it, and as its files' extension: of NAME when it names one
+// (any case), or of a file's format (SF_INFO::format). Empty when it has none.
+std::string formatName(const std::string& name);
+std::string formatName(int format);
+
 // One line about a format, as "WAV 16-bit".
 std::string describeFormat(int format);
 
 class OutputFile {
 public:
-    // Throws Failure(kExitOutput) naming the path when it cannot be created.
-    OutputFile(const std::string& path, const SF_INFO& info);
+    // Throws Failure(kExitOutput) naming the path when it cannot be created. A fixed-point file
+    // of up to 24 bits is dithered unless dither is false.
+    OutputFile(const std::string& path, const SF_INFO& info, bool dither);
     ~OutputFile();  // an uncommitted file vanishes
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Writes interleaved frames, scaling the samples in place to the file's depth.
-    void write(float* interleaved, int64_t frames);
+    // Writes interleaved frames: fixed-point files rounded and clipped here, the others as
+    // floats that libsndfile converts.
+    void write(const float* interleaved, int64_t frames);
     void commit();
+
+    // The samples written so far: their peak, those at full scale and those clipped.
+    Levels levels() const;
 
 private:
     AtomicFile file_;
     SF_INFO info_;
     SNDFILE* sndfile_ = nullptr;
-    float scale_ = 1.0f;
+    std::unique_ptr<Quantiser> quantiser_;  // fixed-point files only
+    std::vector<int32_t> integers_;         // one chunk of them
+    Levels levels_;
 };
 
 }  // namespace render

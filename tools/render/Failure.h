@@ -12,11 +12,12 @@ enum ExitCode : int {
     kExitInternal = 1,      // anything unforeseen (out of memory, a library failing oddly)
     kExitUsage = 2,         // bad option, missing operand, a value that is not a number
     kExitInput = 3,         // input missing, unreadable, or not audio libsndfile reads
-    kExitOutput = 4,        // output (audio, picture or demo folder) cannot be written
-    kExitPluginLoad = 5,    // the plug-in binary does not load
+    kExitOutput = 4,        // output (audio, picture, program file, demo folder) cannot be written
+    kExitPluginLoad = 5,    // the plug-in binary is not found or does not load
     kExitPluginEntry = 6,   // the binary has no VST 2 entry
     kExitPluginEffect = 7,  // the entry returned null or no VST 2 effect
     kExitUnknownName = 8,   // no such program or parameter in the plug-in
+    kExitProgramFile = 9,   // a preset or bank file unreadable, corrupt or for another plug-in
     kExitInterrupted = 130  // stopped by a signal; nothing written
 };
 

@@ -50,10 +50,12 @@ void Progress::finish() {
     shown_ = false;
 }
 
-void printSummary(const std::string& path, int64_t frames, int rate, double seconds) {
+void printSummary(const std::string& path, int64_t frames, int rate, double seconds,
+                  const Levels& levels) {
     const double audio = rate > 0 ? static_cast<double>(frames) / rate : 0.0;
-    std::printf("%s: %lld frames, %.2f s of audio in %.2f s, %.0f\u00d7 real time\n", path.c_str(),
-                static_cast<long long>(frames), audio, seconds, audio / std::max(seconds, 1e-6));
+    std::printf("%s: %lld frames, %.2f s of audio in %.2f s, %.0f\u00d7 real time, %s\n",
+                path.c_str(), static_cast<long long>(frames), audio, seconds,
+                audio / std::max(seconds, 1e-6), levelsText(levels).c_str());
     std::fflush(stdout);
 }
 

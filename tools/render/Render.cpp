@@ -13,7 +13,9 @@
 #include "Interrupt.h"
 #include "Plot.h"
 #include "PluginHost.h"
+#include "Presets.h"
 #include "Progress.h"
+#include "Resample.h"
 #include "SteadyTransport.h"
 
 namespace render {
@@ -35,11 +37,37 @@ struct Channels {
 
 }  // namespace
 
+RenderJob renderJob(const Options& o, const std::string& input, const std::string& output) {
+    RenderJob job;
+    job.input = input;
+    job.output = output;
+    job.plot = o.plot;
+    job.pluginPath = o.pluginPath;
+    job.settings = o.settings;
+    job.savePreset = o.savePreset;
+    job.saveBank = o.saveBank;
+    job.transport = o.transport;
+    job.block = o.block;
+    job.tail = o.tail.value_or(0.0);
+    job.format = o.format;
+    job.bits = o.bits;
+    job.rate = o.rate;
+    job.dither = o.dither;
+    return job;
+}
+
 RenderResult renderFile(const RenderJob& job, Progress& progress) {
     const auto started = std::chrono::steady_clock::now();
     InputFile in(job.input);
     const int fileChannels = in.channels();
-    const double rate = in.rate();
+    const int hostRate = job.rate > 0 ? job.rate : in.rate();
+    const double rate = hostRate;
+    // At another rate the plug-in hears the file through the converter.
+    std::unique_ptr<Resampler> resampler;
+    if (hostRate != in.rate()) resampler = std::make_unique<Resampler>(in, hostRate);
+    auto readInput = [&](float* interleaved, int64_t frames) {
+        return resampler ? resampler->read(interleaved, frames) : in.read(interleaved, frames);
+    };
 
     // Plug-ins that draw from the C library's unseeded generator then give the same output for
     // the same input, whichever render ran before in this process.
@@ -47,6 +75,7 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     const std::string pluginPath = job.pluginPath.empty() ? defaultPluginPath() : job.pluginPath;
     auto plugin = loadPlugin(pluginPath);
     setUp(*plugin, static_cast<float>(rate), job.block, job.settings);
+    SavedPrograms saved(*plugin, job.savePreset, job.saveBank);
     const int ins = plugin->numInputs(), outs = plugin->numOutputs();
     if (outs < 1) throw Failure(kExitPluginEffect, pluginPath + ": the effect has no outputs");
     const bool replacing = (plugin->flags() & effFlagsCanReplacing) != 0;
@@ -56,18 +85,28 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
 
     // Mono into a stereo plug-in is heard in stereo; otherwise the file keeps its channels.
     const int channels = fileChannels == 1 && outs >= 2 ? 2 : fileChannels;
-    OutputFile out(job.output, outputFormat(job.output, in.info(), channels, job.format, job.bits));
-    std::unique_ptr<AtomicFile> picture;
+    SF_INFO heard = in.info();
+    heard.samplerate = hostRate;
+    OutputFile out(job.output, outputFormat(job.output, heard, channels, job.format, job.bits),
+                   job.dither);
+    std::unique_ptr<AtomicFile> picture, thumbnail;
     if (!job.plot.empty()) picture = std::make_unique<AtomicFile>(job.plot);
+    if (!job.thumbnail.empty()) thumbnail = std::make_unique<AtomicFile>(job.thumbnail);
 
     const int64_t tailFrames = std::llround(job.tail * rate);
-    const int64_t expected = std::max<int64_t>(in.frames(), 0) + tailFrames;
+    const int64_t expected =
+        (resampler ? resampler->frames() : std::max<int64_t>(in.frames(), 0)) + tailFrames;
     const int32_t block = job.block;
     std::vector<float> source(static_cast<size_t>(block) * fileChannels);
     std::vector<float> result(static_cast<size_t>(block) * channels);
     Channels inputs(ins, block), outputs(outs, block);
-    Waveform inputWave(picture ? expected : 0, picture ? fileChannels : 0);
-    Waveform outputWave(picture ? expected : 0, picture ? channels : 0);
+    Waveform inputWave(picture ? expected : 0, picture ? fileChannels : 0,
+                       Waveform::pictureColumns());
+    Waveform outputWave(picture ? expected : 0, picture ? channels : 0, Waveform::pictureColumns());
+    Waveform inputSmall(thumbnail ? expected : 0, thumbnail ? fileChannels : 0,
+                        Waveform::thumbnailColumns());
+    Waveform outputSmall(thumbnail ? expected : 0, thumbnail ? channels : 0,
+                         Waveform::thumbnailColumns());
 
     progress.start(job.progressLabel.empty() ? fileName(job.output) : job.progressLabel, expected);
     plugin->resume();
@@ -79,7 +118,7 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     for (;;) {
         int64_t n = 0;
         if (inputOpen) {
-            n = in.read(source.data(), block);
+            n = readInput(source.data(), block);
             inputFrames += n;
             inputOpen = n == block;
         }
@@ -120,6 +159,10 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
             inputWave.add(source.data(), fileChannels, n);
             outputWave.add(result.data(), channels, n);
         }
+        if (thumbnail) {
+            inputSmall.add(source.data(), fileChannels, n);
+            outputSmall.add(result.data(), channels, n);
+        }
         out.write(result.data(), n);
         frame += n;
         progress.update(frame);
@@ -128,6 +171,8 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     plugin->suspend();
     progress.finish();
 
+    const PictureTime time{inputFrames, frame, 4.0 * 60.0 * rate / job.transport.tempo,
+                           job.transport.startBar};
     if (picture) {
         char tempo[32];
         std::snprintf(tempo, sizeof tempo, "%g", job.transport.tempo);
@@ -138,20 +183,28 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
         const PictureText words{std::to_string(plugin->program()) + "  " + plugin->programName(),
                                 plugin->effectName() + "  \u00b7  " + fileName(pluginPath) +
                                     "  \u00b7  " + playing + "  \u00b7  " +
-                                    std::to_string(in.rate()) + " Hz",
+                                    std::to_string(hostRate) + " Hz",
                                 fileName(job.input), fileName(job.output)};
-        const PictureTime time{inputFrames, frame, 4.0 * 60.0 * rate / job.transport.tempo,
-                               job.transport.startBar};
         const std::vector<unsigned char> png = drawPicture(inputWave, outputWave, words, time);
         if (png.empty()) throw Failure(kExitInternal, job.plot + ": cairo could not draw it");
         picture->write(png.data(), png.size());
     }
+    if (thumbnail) {
+        const std::vector<unsigned char> png = drawThumbnail(inputSmall, outputSmall, time);
+        if (png.empty()) throw Failure(kExitInternal, job.thumbnail + ": cairo could not draw it");
+        thumbnail->write(png.data(), png.size());
+    }
     out.commit();
     if (picture) picture->commit();
+    if (thumbnail) thumbnail->commit();
+
+    saved.commit();
 
     RenderResult r;
     r.frames = frame;
-    r.rate = in.rate();
+    r.rate = hostRate;
+    r.levels = out.levels();
+    r.saved = saved.summary();
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return r;
 }
