@@ -44,6 +44,60 @@ const void* featureData(const LV2_Feature* const* features, const char* uri) {
     return nullptr;
 }
 
+// An atom's bytes read by copying. LV2 asks hosts for atoms aligned to 8 bytes, but not every host
+// keeps to it (jalv 1.6.6 hands over its sequences 4 bytes off): a load of a misaligned 64-bit
+// event time is undefined behaviour, and a fault on some processors.
+template <class T>
+T readAt(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// One event of a host's sequence: its time, its atom's header and where the atom's body starts.
+struct Event {
+    int64_t time = 0;
+    LV2_Atom atom{};
+    const uint8_t* body = nullptr;
+};
+
+// A host's atom:Sequence, event by event, never past the size it declares.
+class SequenceReader {
+   public:
+    // No events unless data holds a sequence.
+    SequenceReader(const void* data, LV2_URID sequenceType, LV2_URID frameTime) {
+        if (!data || !sequenceType) return;
+        const auto* p = static_cast<const uint8_t*>(data);
+        const auto atom = readAt<LV2_Atom>(p);
+        if (atom.type != sequenceType || atom.size < sizeof(LV2_Atom_Sequence_Body)) return;
+        const auto body = readAt<LV2_Atom_Sequence_Body>(p + sizeof(LV2_Atom));
+        inFrames_ = body.unit == 0 || body.unit == frameTime;
+        at_ = p + sizeof(LV2_Atom_Sequence);
+        end_ = p + sizeof(LV2_Atom) + atom.size;
+    }
+    // Whether the events' times count frames; else they are in units the adapter does not use.
+    bool inFrames() const { return inFrames_; }
+    // The next event, or false at the end (or where an event would reach past it).
+    bool next(Event* e) {
+        if (static_cast<size_t>(end_ - at_) < sizeof(LV2_Atom_Event)) return false;
+        e->time = readAt<int64_t>(at_);
+        e->atom = readAt<LV2_Atom>(at_ + sizeof(int64_t));
+        e->body = at_ + sizeof(LV2_Atom_Event);
+        if (e->atom.size > static_cast<size_t>(end_ - e->body)) {
+            at_ = end_;
+            return false;
+        }
+        at_ += std::min<size_t>(lv2_atom_pad_size(sizeof(LV2_Atom_Event) + e->atom.size),
+                                static_cast<size_t>(end_ - at_));
+        return true;
+    }
+
+   private:
+    const uint8_t* at_ = nullptr;
+    const uint8_t* end_ = nullptr;
+    bool inFrames_ = false;
+};
+
 // The host's maxBlockLength, or 0 when it gives none.
 uint32_t maxBlockLength(const LV2_Options_Option* options, const LV2_URID_Map* map) {
     if (!options || !map) return 0;
@@ -162,7 +216,7 @@ void Adapter::connect(uint32_t port, void* data) {
     if (port <= lv2ports::kOutRight)
         audio_[port] = static_cast<float*>(data);
     else if (port == lv2ports::kEvents)
-        events_ = static_cast<const LV2_Atom_Sequence*>(data);
+        events_ = data;
     else if (port < lv2ports::kNumPorts)
         controls_[port] = static_cast<float*>(data);
 }
@@ -188,25 +242,23 @@ void Adapter::run(uint32_t frames) {
     runFrames_ = frames;
     applyControls();
     uint32_t done = 0;
-    if (events_ && mapped_ && events_->atom.type == urid_.sequence &&
-        events_->atom.size >= sizeof(LV2_Atom_Sequence_Body)) {
-        // Times in other units than frames place their events at the block's start.
-        const bool inFrames = events_->body.unit == 0 || events_->body.unit == urid_.frameTime;
+    if (mapped_) {
+        SequenceReader events(events_, urid_.sequence, urid_.frameTime);
         const uint32_t last = frames > 0 ? frames - 1 : 0;
-        LV2_ATOM_SEQUENCE_FOREACH(events_, event) {
+        Event event;
+        while (events.next(&event)) {
+            // Times in other units than frames place their events at the block's start.
             uint32_t at = done;
-            if (inFrames && event->time.frames > static_cast<int64_t>(done))
-                at = static_cast<uint32_t>(std::min<int64_t>(event->time.frames, last));
-            const LV2_Atom& body = event->body;
-            if (body.type == urid_.midiEvent) {
-                addMidi(at, reinterpret_cast<const uint8_t*>(&body + 1), body.size, done);
-            } else if ((body.type == urid_.object || body.type == urid_.blank) &&
-                       body.size >= sizeof(LV2_Atom_Object_Body)) {
-                const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&body);
-                if (object->body.otype != urid_.position) continue;
+            if (events.inFrames() && event.time > static_cast<int64_t>(done))
+                at = static_cast<uint32_t>(std::min<int64_t>(event.time, last));
+            if (event.atom.type == urid_.midiEvent) {
+                addMidi(at, event.body, event.atom.size, done);
+            } else if ((event.atom.type == urid_.object || event.atom.type == urid_.blank) &&
+                       event.atom.size >= sizeof(LV2_Atom_Object_Body) &&
+                       readAt<LV2_Atom_Object_Body>(event.body).otype == urid_.position) {
                 process(done, at, false);
                 done = at;
-                readPosition(object);
+                readPosition(event.body, event.atom.size);
             }
         }
     }
@@ -226,23 +278,30 @@ void Adapter::applyControls() {
     }
 }
 
-void Adapter::readPosition(const LV2_Atom_Object* object) {
+void Adapter::readPosition(const uint8_t* object, uint32_t size) {
     PositionUpdate p;
-    LV2_ATOM_OBJECT_FOREACH(object, property) {
-        const LV2_Atom& a = property->value;
-        const void* body = &a + 1;
+    // The properties follow the object's body, each a key, a context and an atom.
+    const uint8_t* const end = object + size;
+    const uint8_t* at = object + sizeof(LV2_Atom_Object_Body);
+    while (static_cast<size_t>(end - at) >= sizeof(LV2_Atom_Property_Body)) {
+        const auto property = readAt<LV2_Atom_Property_Body>(at);
+        const LV2_Atom& a = property.value;
+        const uint8_t* const body = at + sizeof(LV2_Atom_Property_Body);
+        if (a.size > static_cast<size_t>(end - body)) break;
+        at += std::min<size_t>(lv2_atom_pad_size(sizeof(LV2_Atom_Property_Body) + a.size),
+                               static_cast<size_t>(end - at));
         double v;
         if (a.type == urid_.atomFloat && a.size >= sizeof(float))
-            v = *static_cast<const float*>(body);
+            v = readAt<float>(body);
         else if (a.type == urid_.atomDouble && a.size >= sizeof(double))
-            v = *static_cast<const double*>(body);
+            v = readAt<double>(body);
         else if (a.type == urid_.atomInt && a.size >= sizeof(int32_t))
-            v = *static_cast<const int32_t*>(body);
+            v = readAt<int32_t>(body);
         else if (a.type == urid_.atomLong && a.size >= sizeof(int64_t))
-            v = static_cast<double>(*static_cast<const int64_t*>(body));
+            v = static_cast<double>(readAt<int64_t>(body));
         else
             continue;
-        const LV2_URID key = property->key;
+        const LV2_URID key = property.key;
         if (key == urid_.frame)
             p.frame = v;
         else if (key == urid_.speed)

@@ -61,7 +61,8 @@ class Adapter {
 
     void mapUrids(const LV2_URID_Map* map);
     void applyControls();
-    void readPosition(const LV2_Atom_Object* object);
+    // A time:Position object's body (after its atom header) of size bytes.
+    void readPosition(const uint8_t* object, uint32_t size);
     // A message at frame of the run, found while the run's frames from blockStart wait.
     void addMidi(uint32_t frame, const uint8_t* bytes, uint32_t size, uint32_t blockStart);
     // Hands the messages of the block (all waiting ones when all) to processEvents.
@@ -75,7 +76,7 @@ class Adapter {
     const uint32_t block_;  // the largest block processReplacing gets
 
     float* audio_[4] = {};  // the host's audio buffers: in left, in right, out left, out right
-    const LV2_Atom_Sequence* events_ = nullptr;
+    const void* events_ = nullptr;  // an atom:Sequence, read only by copying (Adapter.cpp)
     float* controls_[lv2ports::kNumPorts] = {};
     // What each control input last gave the effect (bit for bit: a NaN the host keeps is no
     // change); it starts with what the effect holds after its creation.

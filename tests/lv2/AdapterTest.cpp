@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Adapter.h"
@@ -225,6 +226,52 @@ TEST_F(AdapterTest, APositionInsideARunSplitsItThereAndMidiFollowsItsFrames) {
     EXPECT_EQ(next.time->samplePos, 90312.0);
     EXPECT_EQ(next.time->ppqPos, 30.0 + 312.0 * 90.0 / (60.0 * 48000.0));
     EXPECT_EQ(next.time->flags & kVstTransportChanged, 0);
+}
+
+// What the effect was told, call by call, as text: kind, frames or deltas, position and tempo.
+std::string told(const std::vector<Call>& calls) {
+    std::string text;
+    for (const Call& c : calls) {
+        if (c.kind == Kind::block) {
+            text += "block " + std::to_string(c.frames);
+            if (c.time)
+                text += " at " + std::to_string(c.time->samplePos) + " ppq " +
+                        std::to_string(c.time->ppqPos) + " tempo " + std::to_string(c.time->tempo);
+        }
+        for (const MidiCall& m : c.midi)
+            text += "midi " + std::to_string(m.delta) + " " + std::to_string(m.status);
+        text += "\n";
+    }
+    return text;
+}
+
+// Hosts that hand over their sequences off the 8-byte alignment LV2 asks for (jalv 1.6.6: 4
+// bytes off) are read as if they kept it: under UndefinedBehaviorSanitizer a misaligned read of
+// an event's time stops the test.
+TEST_F(AdapterTest, ASequenceOffItsAlignmentIsReadAsAnAlignedOne) {
+    auto write = [this] {
+        lv2host::Position p;
+        p.frame = 4800;
+        p.bar = 2;
+        p.barBeat = 1.5f;
+        events.midi(100, {0x90, 60, 100});
+        events.position(200, p);
+        events.midi(300, {0x80, 60, 0});
+    };
+    create();
+    connectAll();
+    write();
+    run(512);
+    const std::string aligned = told(probe->calls);
+    ASSERT_NE(aligned.find("ppq 9.5"), std::string::npos) << aligned;
+    for (size_t offset : {1, 2, 4, 6}) {
+        create();
+        connectAll();
+        write();
+        adapter->connect(lv2ports::kEvents, const_cast<void*>(events.misaligned(offset)));
+        run(512);
+        EXPECT_EQ(told(probe->calls), aligned) << offset << " bytes off";
+    }
 }
 
 TEST_F(AdapterTest, ARunLongerThanTheLargestBlockGoesInBlocksEachWithItsMidi) {

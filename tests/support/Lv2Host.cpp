@@ -5,6 +5,8 @@
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
+#include <cstring>
+
 namespace lv2host {
 
 UridMap::UridMap() : map_{this, &UridMap::mapUri} {}
@@ -41,6 +43,14 @@ void EventBuffer::clear() {
     lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<uint8_t*>(buffer_.data()),
                               buffer_.size() * sizeof(uint64_t));
     lv2_atom_forge_sequence_head(&forge_, &frame_, 0);
+}
+
+const void* EventBuffer::misaligned(size_t offset) {
+    const size_t size = sizeof(LV2_Atom) + sequence()->atom.size;
+    misaligned_.assign((offset + size) / sizeof(uint64_t) + 1, 0);
+    auto* at = reinterpret_cast<uint8_t*>(misaligned_.data()) + offset;
+    std::memcpy(at, buffer_.data(), size);
+    return at;
 }
 
 void EventBuffer::midi(int64_t frame, std::initializer_list<uint8_t> bytes) {

@@ -54,9 +54,13 @@ class EventBuffer {
     // A position that says only where the transport stands in beats, nothing of bars.
     void beatPosition(int64_t frame, double beat, float beatsPerMinute);
     LV2_Atom_Sequence* sequence() { return reinterpret_cast<LV2_Atom_Sequence*>(buffer_.data()); }
+    // The sequence as written so far, copied to offset bytes past an 8-byte boundary, as a host
+    // that does not align its buffers hands it over; it stays until the next call. Allocates.
+    const void* misaligned(size_t offset);
 
    private:
     std::vector<uint64_t> buffer_;  // aligned for atoms
+    std::vector<uint64_t> misaligned_;
     LV2_Atom_Forge forge_;
     LV2_Atom_Forge_Frame frame_;
     LV2_URID position_, frameKey_, speed_, bar_, barBeat_, beat_, beatUnit_, beatsPerBar_, bpm_;
