@@ -216,8 +216,10 @@ void Adapter::connect(uint32_t port, void* data) {
     if (port <= lv2ports::kOutRight)
         audio_[port] = static_cast<float*>(data);
     else if (port == lv2ports::kEvents)
-        events_ = data;
-    else if (port < lv2ports::kNumPorts)
+        events_[0] = data;
+    else if (port == lv2ports::kTransport)
+        events_[1] = data;
+    else if (port < lv2ports::kEndOfControls)
         controls_[port] = static_cast<float*>(data);
 }
 
@@ -243,14 +245,22 @@ void Adapter::run(uint32_t frames) {
     applyControls();
     uint32_t done = 0;
     if (mapped_) {
-        SequenceReader events(events_, urid_.sequence, urid_.frameTime);
+        // The two inputs' events in the order of their frames, MIDI first where they meet. Each
+        // input declares one kind of event, but either kind is taken from either.
+        SequenceReader inputs[2] = {{events_[0], urid_.sequence, urid_.frameTime},
+                                    {events_[1], urid_.sequence, urid_.frameTime}};
+        Event next[2];
+        bool waiting[2] = {inputs[0].next(&next[0]), inputs[1].next(&next[1])};
         const uint32_t last = frames > 0 ? frames - 1 : 0;
-        Event event;
-        while (events.next(&event)) {
-            // Times in other units than frames place their events at the block's start.
-            uint32_t at = done;
-            if (events.inFrames() && event.time > static_cast<int64_t>(done))
-                at = static_cast<uint32_t>(std::min<int64_t>(event.time, last));
+        // Times in other units than frames place their events where the run has got to.
+        auto frameOf = [&](int k) {
+            if (!inputs[k].inFrames() || next[k].time <= static_cast<int64_t>(done)) return done;
+            return static_cast<uint32_t>(std::min<int64_t>(next[k].time, last));
+        };
+        while (waiting[0] || waiting[1]) {
+            const int k = !waiting[0] || (waiting[1] && frameOf(1) < frameOf(0)) ? 1 : 0;
+            const Event& event = next[k];
+            const uint32_t at = frameOf(k);
             if (event.atom.type == urid_.midiEvent) {
                 addMidi(at, event.body, event.atom.size, done);
             } else if ((event.atom.type == urid_.object || event.atom.type == urid_.blank) &&
@@ -260,6 +270,7 @@ void Adapter::run(uint32_t frames) {
                 done = at;
                 readPosition(event.body, event.atom.size);
             }
+            waiting[k] = inputs[k].next(&next[k]);
         }
     }
     process(done, frames, true);
@@ -268,7 +279,7 @@ void Adapter::run(uint32_t frames) {
 
 void Adapter::applyControls() {
     // Ports stand in the parameters' order, so the effect is told in index order.
-    for (uint32_t port = lv2ports::kFirstControl; port < lv2ports::kNumPorts; ++port) {
+    for (uint32_t port = lv2ports::kFirstControl; port < lv2ports::kEndOfControls; ++port) {
         const int32_t parameter = lv2ports::kPortParameter.of[port];
         if (!lv2ports::isControlInput(parameter) || !controls_[port]) continue;
         const float v = *controls_[port];
@@ -401,7 +412,7 @@ void Adapter::showReadouts(uint32_t frames) {
             if (lv2ports::isControlOutput(i)) shown_[i] = effect_->getParameter(effect_, i);
         untilReadout_ += interval;
     }
-    for (uint32_t port = lv2ports::kFirstControl; port < lv2ports::kNumPorts; ++port) {
+    for (uint32_t port = lv2ports::kFirstControl; port < lv2ports::kEndOfControls; ++port) {
         const int32_t parameter = lv2ports::kPortParameter.of[port];
         if (lv2ports::isControlOutput(parameter) && controls_[port])
             *controls_[port] = shown_[parameter];

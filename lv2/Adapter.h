@@ -3,9 +3,9 @@
 // alone (dispatcher, processReplacing, setParameter, getParameter, processEvents). It holds no
 // effect logic; what it does is what a VST 2 host does with the LV2 host's ports:
 // - control inputs that changed reach setParameter once, in index order, before the run's frames;
-// - the event input's time:Position objects become the time information the effect asks for
-//   (null until the first one), and a block is split where one arrives inside it;
-// - its MIDI messages reach processEvents with their frames within the block;
+// - the transport input's time:Position objects become the time information the effect asks
+//   for (null until the first one), and a block is split where one arrives inside it;
+// - the MIDI input's messages reach processEvents with their frames within the block;
 // - the inputs are copied before processReplacing, which overwrites its input buffers;
 // - the readouts go to the control outputs; MIDI activity, which each read lowers, is read at a
 //   display's rate, as a VST 2 host's screen reads it.
@@ -31,7 +31,7 @@ class Adapter {
    public:
     // Null when the effect cannot run here: a sample rate that is no positive finite number, an
     // entry that gives no effect or one that is not a stereo effect of our parameters.
-    // urid:map is optional: without it the event input is never read (a host that maps no URIDs
+    // urid:map is optional: without it the atom inputs are never read (a host that maps no URIDs
     // sends no events either), and options:options may give the largest block.
     static std::unique_ptr<Adapter> create(EntryFunction entry, double sampleRate,
                                            const LV2_Feature* const* features);
@@ -76,8 +76,9 @@ class Adapter {
     const uint32_t block_;  // the largest block processReplacing gets
 
     float* audio_[4] = {};  // the host's audio buffers: in left, in right, out left, out right
-    const void* events_ = nullptr;  // an atom:Sequence, read only by copying (Adapter.cpp)
-    float* controls_[lv2ports::kNumPorts] = {};
+    // The MIDI input's and the transport's atom:Sequence, read only by copying (Adapter.cpp).
+    const void* events_[2] = {};
+    float* controls_[lv2ports::kEndOfControls] = {};
     // What each control input last gave the effect (bit for bit: a NaN the host keeps is no
     // change); it starts with what the effect holds after its creation.
     float sent_[kNumParams] = {};

@@ -1,7 +1,7 @@
-// The LV2 plug-in's ports, derived from the parameter table: the stereo pair in and out, the event
+// The LV2 plug-in's ports, derived from the parameter table: the stereo pair in and out, the MIDI
 // input, then one control port for every parameter that has a symbol, in the table's order (user
-// parameters as inputs, readouts as outputs). Hosts store port symbols in their sessions: the
-// audio and event symbols here and the table's symbol column never change.
+// parameters as inputs, readouts as outputs), and last the transport's input. Hosts store port
+// symbols in their sessions: the fixed symbols here and the table's symbol column never change.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ struct FixedPort {
 inline constexpr FixedPort kFixedPorts[kFirstControl] = {
     {kInLeft, "in_l", "In Left"},    {kInRight, "in_r", "In Right"},
     {kOutLeft, "out_l", "Out Left"}, {kOutRight, "out_r", "Out Right"},
-    {kEvents, "events", "Events"},
+    {kEvents, "events", "MIDI In"},
 };
 
 constexpr bool isPort(int32_t parameter) {
@@ -41,12 +41,19 @@ constexpr uint32_t portOf(int32_t parameter) {
     return port;
 }
 
-constexpr uint32_t countPorts() {
+constexpr uint32_t endOfControls() {
     uint32_t n = kFirstControl;
     for (int32_t i = 0; i < kNumParams; ++i) n += isPort(i) ? 1 : 0;
     return n;
 }
-inline constexpr uint32_t kNumPorts = countPorts();
+inline constexpr uint32_t kEndOfControls = endOfControls();
+
+// The transport's time:Position objects come through an atom input of their own, which takes no
+// MIDI: Ardour tells the position only to such an input on an audio track (it leaves a MIDI input
+// there without anything connected, and without the position).
+inline constexpr uint32_t kTransport = kEndOfControls;
+inline constexpr FixedPort kTransportPort = {kTransport, "transport", "Transport"};
+inline constexpr uint32_t kNumPorts = kTransport + 1;
 
 // The parameter of a control port; -1 for the audio and event ports and past the last port.
 constexpr int32_t parameterOf(uint32_t port) {
@@ -57,7 +64,7 @@ constexpr int32_t parameterOf(uint32_t port) {
 
 // Every port's parameter at once, for loops over the ports.
 struct PortParameters {
-    int32_t of[kNumPorts];
+    int32_t of[kNumPorts];  // -1 where the port is no control
 };
 constexpr PortParameters tableOfPorts() {
     PortParameters t{};

@@ -31,7 +31,7 @@ class AdapterTest : public ::testing::Test {
         ASSERT_NE(adapter, nullptr);
         probe = ProbeEffect::last;
         ASSERT_NE(probe, nullptr);
-        for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kNumPorts; ++p)
+        for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kEndOfControls; ++p)
             controls[p] = probe->values[lv2ports::kPortParameter.of[p]];
         for (int c = 0; c < 2; ++c) {
             in[c].assign(kFrames, 0.0f);
@@ -46,18 +46,21 @@ class AdapterTest : public ::testing::Test {
         adapter->connect(lv2ports::kOutLeft, out[0].data());
         adapter->connect(lv2ports::kOutRight, out[1].data());
         adapter->connect(lv2ports::kEvents, events.sequence());
-        for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kNumPorts; ++p)
+        adapter->connect(lv2ports::kTransport, transport.sequence());
+        for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kEndOfControls; ++p)
             adapter->connect(p, &controls[p]);
         adapter->activate();
     }
     void run(uint32_t frames) {
         adapter->run(frames);
         events.clear();
+        transport.clear();
     }
     float& control(int32_t parameter) { return controls[lv2ports::portOf(parameter)]; }
 
     lv2host::UridMap map;
-    lv2host::EventBuffer events{map};
+    lv2host::EventBuffer events{map};     // the MIDI input's
+    lv2host::EventBuffer transport{map};  // the transport's input
     std::unique_ptr<Adapter> adapter;
     ProbeEffect* probe = nullptr;
     std::vector<float> in[2], out[2];
@@ -111,7 +114,7 @@ TEST_F(AdapterTest, NoTimeInformationUntilTheFirstPosition) {
     run(256);
     events.midi(0, {0x90, 60, 100});
     run(256);
-    events.position(0, {});
+    transport.position(0, {});
     run(256);
     const std::vector<Call> blocks = probe->of(Kind::block);
     ASSERT_EQ(blocks.size(), 3u);
@@ -144,7 +147,7 @@ TEST_P(SteadyTransportTest, EveryBlockGetsTheRenderersTimeInformation) {
     start.beatsPerMinute = c.tempo;
     start.frame = static_cast<int64_t>(steady.at(0).samplePos);
     ASSERT_EQ(static_cast<double>(start.frame), steady.at(0).samplePos) << "a whole first frame";
-    events.position(0, start);
+    transport.position(0, start);
     const uint32_t lengths[] = {512, 1, 333, 4096, 64, 2000, 4096, 4096, 4096, 777};
     int64_t frame = 0;
     for (int round = 0; round < 40; ++round)
@@ -186,8 +189,8 @@ TEST_F(AdapterTest, APositionInsideARunSplitsItThereAndMidiFollowsItsFrames) {
     p.barBeat = 2.0f;
     p.beatsPerMinute = 90.0f;
     events.midi(100, {0x90, 60, 100});
-    events.midi(200, {0x80, 60, 0});  // at the position's frame, ahead of it in the sequence
-    events.position(200, p);
+    events.midi(200, {0x80, 60, 0});  // at the position's frame
+    transport.position(200, p);
     events.midi(300, {0xB0, 1, 64});
     run(512);
 
@@ -255,7 +258,7 @@ TEST_F(AdapterTest, ASequenceOffItsAlignmentIsReadAsAnAlignedOne) {
         p.bar = 2;
         p.barBeat = 1.5f;
         events.midi(100, {0x90, 60, 100});
-        events.position(200, p);
+        transport.position(200, p);
         events.midi(300, {0x80, 60, 0});
     };
     create();
@@ -269,9 +272,42 @@ TEST_F(AdapterTest, ASequenceOffItsAlignmentIsReadAsAnAlignedOne) {
         connectAll();
         write();
         adapter->connect(lv2ports::kEvents, const_cast<void*>(events.misaligned(offset)));
+        adapter->connect(lv2ports::kTransport, const_cast<void*>(transport.misaligned(offset)));
         run(512);
         EXPECT_EQ(told(probe->calls), aligned) << offset << " bytes off";
     }
+}
+
+// Each input declares one kind, but a host may send either kind to either: the effect hears the
+// same.
+TEST_F(AdapterTest, EitherInputTakesEitherKindInTheOrderOfTheirFrames) {
+    auto write = [](lv2host::EventBuffer& midi, lv2host::EventBuffer& positions) {
+        lv2host::Position p;
+        p.frame = 1000;
+        p.beatsPerMinute = 100.0f;
+        midi.midi(50, {0x90, 60, 100});
+        positions.position(100, p);
+        midi.midi(150, {0x80, 60, 0});
+        p.frame = 5000;
+        p.barBeat = 1.0f;
+        positions.position(300, p);
+        midi.midi(301, {0x90, 62, 100});
+    };
+    std::string heard[3];
+    for (int way = 0; way < 3; ++way) {
+        create();
+        connectAll();
+        if (way == 0) write(events, transport);
+        if (way == 1) write(transport, events);
+        if (way == 2) write(events, events);  // one input with both, as before there were two
+        run(400);
+        heard[way] = told(probe->calls);
+    }
+    EXPECT_EQ(heard[0],
+              "midi 50 144\nblock 100\nmidi 50 128\nblock 200 at 1000.000000 ppq 0.000000 tempo "
+              "100.000000\nmidi 1 144\nblock 100 at 5000.000000 ppq 1.000000 tempo 100.000000\n");
+    EXPECT_EQ(heard[1], heard[0]);
+    EXPECT_EQ(heard[2], heard[0]);
 }
 
 TEST_F(AdapterTest, ARunLongerThanTheLargestBlockGoesInBlocksEachWithItsMidi) {
@@ -317,7 +353,7 @@ TEST_F(AdapterTest, ARunOfNoFramesPassesItsMessagesAndPositionOn) {
     create();
     connectAll();
     events.midi(0, {0x90, 60, 100});
-    events.position(0, {});
+    transport.position(0, {});
     run(0);
     ASSERT_EQ(probe->calls.size(), 1u);
     EXPECT_EQ(probe->calls[0].kind, Kind::events);
@@ -443,13 +479,13 @@ INSTANTIATE_TEST_SUITE_P(RunLengths, ReadoutRate, ::testing::Values(1u, 64u, 100
 TEST_F(AdapterTest, APositionInBeatsAloneOrAStoppedTransport) {
     create();
     connectAll();
-    events.beatPosition(0, 10.5, 120.0f);  // four beats a bar until told otherwise
+    transport.beatPosition(0, 10.5, 120.0f);  // four beats a bar until told otherwise
     run(480);
     lv2host::Position stopped;
     stopped.frame = 1000;
     stopped.speed = 0.0f;
     stopped.bar = 2;
-    events.position(0, stopped);
+    transport.position(0, stopped);
     run(480);
     run(480);
     const std::vector<Call> blocks = probe->of(Kind::block);

@@ -65,7 +65,7 @@ class Lv2PluginTest : public ::testing::Test {
     // The bundle's defaults, then the settings: what a host's ports hold.
     std::vector<float> ports(const Settings& settings) const {
         std::vector<float> values(lv2ports::kNumPorts, 0.0f);
-        for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kNumPorts; ++p)
+        for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kEndOfControls; ++p)
             if (lv2ports::isControlInput(lv2ports::kPortParameter.of[p]))
                 values[p] = bundle.defaultValue(p);
         for (const auto& [parameter, value] : settings) values[lv2ports::portOf(parameter)] = value;
@@ -78,14 +78,14 @@ class Lv2PluginTest : public ::testing::Test {
         lv2host::Instance instance(descriptor, kRate, features, BRAKVANE_LV2_BUNDLE);
         EXPECT_TRUE(instance.valid());
         if (!instance.valid()) return {};
-        lv2host::EventBuffer events(map);
+        lv2host::EventBuffer transport(map);
         std::vector<float> buffer[4];
         for (auto& b : buffer) b.assign(how.block, 0.0f);
         float* audio[4] = {buffer[0].data(), buffer[1].data(), buffer[inPlace ? 0 : 2].data(),
                            buffer[inPlace ? 1 : 3].data()};
         for (uint32_t p = 0; p < 4; ++p) instance.connect(p, audio[p]);
-        instance.connect(lv2ports::kEvents, events.sequence());
-        for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kNumPorts; ++p)
+        instance.connect(lv2ports::kTransport, transport.sequence());
+        for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kEndOfControls; ++p)
             instance.connect(p, &controls[p]);
         instance.activate();
         if (how.transport) {
@@ -94,7 +94,7 @@ class Lv2PluginTest : public ::testing::Test {
             start.frame = static_cast<int64_t>(steady.at(0).samplePos);
             start.bar = how.startBar - 1;
             start.beatsPerMinute = how.tempo;
-            events.position(0, start);
+            transport.position(0, start);
         }
         std::vector<float> out;
         std::srand(1);  // as the renderer does: the scramble draws from rand()
@@ -104,7 +104,7 @@ class Lv2PluginTest : public ::testing::Test {
             for (int c = 0; c < 2; ++c)
                 std::copy_n(in.channel[c].begin() + frame, n, buffer[c].begin());
             instance.run(n);
-            events.clear();
+            transport.clear();
             for (uint32_t i = 0; i < n; ++i)
                 for (int c = 2; c < 4; ++c) out.push_back(audio[c][i]);
         }
@@ -301,7 +301,7 @@ TEST_F(Lv2PluginTest, MidiActivityFallsAtTheScreensRate) {
     instance.connect(lv2ports::kOutLeft, out[0].data());
     instance.connect(lv2ports::kOutRight, out[1].data());
     instance.connect(lv2ports::kEvents, events.sequence());
-    for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kNumPorts; ++p)
+    for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kEndOfControls; ++p)
         instance.connect(p, &controls[p]);
     instance.activate();
     float& shown = controls[lv2ports::portOf(kMidiActivity)];

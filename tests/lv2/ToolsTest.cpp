@@ -118,7 +118,7 @@ TEST_F(ToolsTest, Lv2infoShowsTheMakerEveryPortAndEveryPreset) {
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("Name:              filter\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Author:            Velmoran\n"), std::string::npos) << r.out;
-    const char* const fixed[] = {"in_l", "in_r", "out_l", "out_r", "events"};
+    const char* const fixed[] = {"in_l", "in_r", "out_l", "out_r", "events", "transport"};
     for (const char* symbol : fixed)
         EXPECT_NE(r.out.find(std::string("Symbol:      ") + symbol + "\n"), std::string::npos)
             << symbol;

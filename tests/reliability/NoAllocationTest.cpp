@@ -209,7 +209,7 @@ TEST_F(Lv2NoAllocationTest, WhileRunning) {
     float controls[lv2ports::kNumPorts] = {};
     for (uint32_t p = 0; p < 4; ++p) instance.connect(p, audio[p].data());
     instance.connect(lv2ports::kEvents, events.sequence());
-    for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kNumPorts; ++p)
+    for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kEndOfControls; ++p)
         instance.connect(p, &controls[p]);
     auto port = [&](int32_t parameter) -> float& { return controls[lv2ports::portOf(parameter)]; };
     std::mt19937 random{3};

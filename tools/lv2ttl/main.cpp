@@ -180,14 +180,17 @@ std::string description(const std::string& uri, const Identity& id,
         s << "\t\tlv2:index " << index << " ;\n\t\tlv2:symbol " << quoted(symbol)
           << " ;\n\t\tlv2:name " << quoted(name) << " ;\n";
     };
+    // An optional atom input of one kind of event.
+    auto atomInput = [&](const char* supports) {
+        s << "\t\ta lv2:InputPort , atom:AtomPort ;\n"
+          << "\t\tatom:bufferType atom:Sequence ;\n"
+          << "\t\tatom:supports " << supports << " ;\n"
+          << "\t\tlv2:portProperty lv2:connectionOptional\n\t]";
+    };
     for (const lv2ports::FixedPort& port : lv2ports::kFixedPorts) {
         open(port.index, port.symbol, port.name);
         if (port.index == lv2ports::kEvents)
-            s << "\t\ta lv2:InputPort , atom:AtomPort ;\n"
-              << "\t\tatom:bufferType atom:Sequence ;\n"
-              << "\t\tatom:supports time:Position , midi:MidiEvent ;\n"
-              << "\t\tlv2:designation lv2:control ;\n"
-              << "\t\tlv2:portProperty lv2:connectionOptional\n\t]";
+            atomInput("midi:MidiEvent");
         else
             s << "\t\ta lv2:AudioPort , "
               << (port.index <= lv2ports::kInRight ? "lv2:InputPort" : "lv2:OutputPort") << "\n\t]";
@@ -209,6 +212,8 @@ std::string description(const std::string& uri, const Identity& id,
         }
         s << "\n\t]";
     }
+    open(lv2ports::kTransport, lv2ports::kTransportPort.symbol, lv2ports::kTransportPort.name);
+    atomInput("time:Position");
     s << " .\n";
     return s.str();
 }
