@@ -6,11 +6,19 @@
 //   compare PLUGIN LEFT.wav RIGHT.wav EXPORT.wav SKIP TOLERANCE SETTING...
 //       Renders the takes through PLUGIN with our own host library and compares the result with
 //       the host's stereo export sample by sample from frame SKIP on. A SETTING is "pN" (select
-//       program N) or "I=V" (set parameter I to V), applied in the order given, before resume.
+//       program N), "I=V" (set parameter I to V) or "symbol=V" (the parameter of that LV2 port
+//       symbol: its name in lower case, "_" for a space), applied in the order given, before
+//       resume.
 //       Exit 0 when no sample differs by more than TOLERANCE, 1 when one does, 2 on an error.
+//   same FIRST.wav SECOND.wav SKIP [TOLERANCE]
+//       Compares two of the host's stereo exports sample by sample from frame SKIP on, over the
+//       frames both have. Exit 0 when no sample differs by more than TOLERANCE (default 0: every
+//       sample the same), 1 when one does, 2 on an error (also when the first is silent there:
+//       nothing was compared).
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -105,6 +113,16 @@ int input(const std::string& leftPath, const std::string& rightPath) {
     return 0;
 }
 
+// The parameter whose name, in lower case with "_" for a space, is symbol (its LV2 port symbol).
+long parameterOfSymbol(vsthost::Plugin& plugin, const std::string& symbol) {
+    for (int32_t i = 0; i < plugin.numParams(); ++i) {
+        std::string name = plugin.parameterName(i);
+        for (char& c : name) c = c == ' ' ? '_' : static_cast<char>(std::tolower(c));
+        if (name == symbol) return i;
+    }
+    return -1;
+}
+
 void applySetting(vsthost::Plugin& plugin, const std::string& setting) {
     char* end = nullptr;
     if (setting.size() > 1 && setting[0] == 'p') {
@@ -116,8 +134,10 @@ void applySetting(vsthost::Plugin& plugin, const std::string& setting) {
     }
     const size_t equals = setting.find('=');
     if (equals != std::string::npos) {
-        const long index = std::strtol(setting.substr(0, equals).c_str(), &end, 10);
-        const bool indexOk = *end == '\0' && equals > 0 && index >= 0 && index < plugin.numParams();
+        const std::string key = setting.substr(0, equals);
+        long index = std::strtol(key.c_str(), &end, 10);
+        if (*end != '\0') index = parameterOfSymbol(plugin, key);
+        const bool indexOk = equals > 0 && index >= 0 && index < plugin.numParams();
         const std::string valueText = setting.substr(equals + 1);
         const float value = std::strtof(valueText.c_str(), &end);
         if (indexOk && !valueText.empty() && *end == '\0') {
@@ -125,7 +145,8 @@ void applySetting(vsthost::Plugin& plugin, const std::string& setting) {
             return;
         }
     }
-    throw Failure("cannot read the setting \"" + setting + "\" (pN or INDEX=VALUE)");
+    throw Failure("cannot read the setting \"" + setting +
+                  "\" (pN, INDEX=VALUE or SYMBOL=VALUE)");
 }
 
 // The takes through the plug-in as a host plays them: open, rate, block size, settings, resume,
@@ -212,11 +233,46 @@ int compare(const std::string& pluginPath, const std::string& leftPath,
     return differing == 0 ? 0 : 1;
 }
 
+int same(const std::string& firstPath, const std::string& secondPath, long skip,
+         double tolerance) {
+    int rate = 0, secondRate = 0;
+    const std::vector<float> first = readWav(firstPath, 2, &rate);
+    const std::vector<float> second = readWav(secondPath, 2, &secondRate);
+    if (rate != secondRate) throw Failure("the two exports differ in rate");
+    const size_t frames = std::min(first.size(), second.size()) / 2;
+    if (skip < 0 || frames <= static_cast<size_t>(skip) + static_cast<size_t>(kLeadIn))
+        throw Failure("nothing of the test signal to compare after skipping " +
+                      std::to_string(skip));
+    const size_t from = static_cast<size_t>(skip);
+    size_t differing = 0, beyond = 0, firstDiffering = frames;
+    double maxDiff = 0.0;
+    for (size_t i = from * 2; i < frames * 2; ++i) {
+        if (first[i] == second[i]) continue;
+        ++differing;
+        if (firstDiffering == frames) firstDiffering = i / 2;
+        const double diff = std::fabs(double(first[i]) - second[i]);
+        if (!(diff <= tolerance)) ++beyond;
+        if (!(diff <= maxDiff)) maxDiff = diff;
+    }
+    std::printf("frames compared %zu (from %ld; %zu and %zu); rms %.6g and %.6g; samples that "
+                "differ: %zu",
+                frames - from, skip, first.size() / 2, second.size() / 2,
+                rms(first, from, frames), rms(second, from, frames), differing);
+    if (differing > 0)
+        std::printf(" (first at frame %zu, max |difference| %.3g)", firstDiffering, maxDiff);
+    if (tolerance > 0.0) std::printf("; beyond %.3g: %zu", tolerance, beyond);
+    std::printf("\n");
+    if (rms(first, static_cast<size_t>(kLeadIn), frames) < 1e-4)
+        throw Failure(firstPath + " is silent: nothing to compare");
+    return beyond == 0 ? 0 : 1;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: brakvane-ardour-compare input LEFT.wav RIGHT.wav\n"
                  "       brakvane-ardour-compare compare PLUGIN LEFT.wav RIGHT.wav EXPORT.wav "
-                 "SKIP TOLERANCE [pN | INDEX=VALUE]...\n"
+                 "SKIP TOLERANCE [pN | INDEX=VALUE | SYMBOL=VALUE]...\n"
+                 "       brakvane-ardour-compare same FIRST.wav SECOND.wav SKIP [TOLERANCE]\n"
                  "       brakvane-ardour-compare --version\n");
     return 2;
 }
@@ -231,6 +287,17 @@ int main(int argc, char** argv) {
     }
     try {
         if (args.size() == 3 && args[0] == "input") return input(args[1], args[2]);
+        if ((args.size() == 4 || args.size() == 5) && args[0] == "same") {
+            char* end = nullptr;
+            const long skip = std::strtol(args[3].c_str(), &end, 10);
+            if (*end != '\0') return usage();
+            double tolerance = 0.0;
+            if (args.size() == 5) {
+                tolerance = std::strtod(args[4].c_str(), &end);
+                if (*end != '\0' || !(tolerance >= 0.0)) return usage();
+            }
+            return same(args[1], args[2], skip, tolerance);
+        }
         if (args.size() >= 7 && args[0] == "compare") {
             char* end = nullptr;
             const long skip = std::strtol(args[5].c_str(), &end, 10);

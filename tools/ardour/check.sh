@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The plug-in in a host that we did not write: Debian's Ardour 7, without its GUI.
 #
-#   check.sh PLUGIN.so COMPARE-TOOL CALLLOG.so
+#   check.sh PLUGIN.so COMPARE-TOOL CALLLOG.so LV2-FOLDER
+#
+# LV2-FOLDER holds the LV2 bundle brakvane.lv2 (for LV2_PATH).
 #
 # 1. renders: a session with the plug-in on a stereo track, a factory program and parameters set
 #    through Ardour's own preset and control calls, our test signal in place of the recorded take,
@@ -10,17 +12,26 @@
 #    saved and reopened (the export loads it anew); the export must still have what the user set;
 # 3. calling order: the same through brakvane-calllog.so, which writes down every call Ardour
 #    makes, once as the plug-in is and once as if it reported the parameters that share a member
-#    (kFreq/kFreqAlt) or that one parameter writes (kSens: kAttack, kRelease).
-# Exit 0 when 1 and 2 hold; what 3 shows is printed.
+#    (kFreq/kFreqAlt) or that one parameter writes (kSens: kAttack, kRelease);
+# 4. the LV2 plug-in beside the VST 2 one: the same session made with each insert, the transport
+#    rolling from bar 1 at two tempos; the scramble's exports must be the same bit for bit, the
+#    synchronised LFO's within a float's rounding of the bar position (see there);
+# 5. an LV2 session saved with a preset and changed controls and reopened: the export must equal
+#    our own host's rendering of the VST 2 plug-in with the program and the same changes;
+# 6. what Ardour does when a control's side effect leaves the LV2 ports behind (kSens setting
+#    kAttack and kRelease, kSync setting kLfoRate): saved, reopened and compared.
+# Exit 0 when 1, 2, 4 and 5 hold; what 3 and 6 show is printed.
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-    echo "usage: $0 PLUGIN.so COMPARE-TOOL CALLLOG.so" >&2
+if [ $# -ne 4 ]; then
+    echo "usage: $0 PLUGIN.so COMPARE-TOOL CALLLOG.so LV2-FOLDER" >&2
     exit 2
 fi
 plugin=$(realpath "$1")
 compare=$(realpath "$2")
 calllog=$(realpath "$3")
+lv2_folder=$(realpath "$4")
+[ -f "$lv2_folder/brakvane.lv2/manifest.ttl" ] || { echo "no brakvane.lv2 in $lv2_folder" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 session_script=$here/session.lua
 ardour_libs=/usr/lib/ardour7
@@ -31,6 +42,7 @@ done
 [ -x "$scanner" ] || { echo "$scanner not found: install Debian's ardour" >&2; exit 1; }
 
 readonly unique_id=1095003257  # 0x41446C79, as Ardour's cache lists it
+readonly lv2_uri=urn:brakvane:filter
 readonly skip=8192             # the export's start: 256 silent frames, then a fade of ~4350
 readonly seconds=2             # length of the recorded take
 
@@ -59,10 +71,15 @@ export BRAKVANE_CALLLOG_PLUGIN=$work/vst/$(basename "$plugin")
 export BRAKVANE_CALLLOG_FILE=$work/calls.log
 install_plugin "$calllog" "$work/calllog"
 
-lua() {  # mode, session folder, settings, parameters to show; the plug-ins of LXVST_PATH
-    local log=$2.$1.log
+# How session.lua inserts the plug-in (LXVST: the one of LXVST_PATH, or LV2: of LV2_PATH), and
+# the tempo of the sessions it creates (empty: Ardour's own, 120).
+insert=LXVST
+tempo=
+lua() {  # mode, session folder, settings, parameters to show
+    local log=$2.$1.log id=$unique_id
+    [ "$insert" = LV2 ] && id=$lv2_uri
     if ! BRAKVANE_MODE=$1 BRAKVANE_SESSION=$2 BRAKVANE_SETTINGS=$3 BRAKVANE_SHOW=$4 \
-        BRAKVANE_PLUGIN=$unique_id BRAKVANE_SECONDS=$seconds \
+        BRAKVANE_TYPE=$insert BRAKVANE_PLUGIN=$id BRAKVANE_TEMPO=$tempo BRAKVANE_SECONDS=$seconds \
         timeout 120 ardour7-lua "$session_script" </dev/null >"$log" 2>&1 ||
         ! grep -q '^brakvane: done' "$log"; then
         cat "$log"
@@ -81,9 +98,9 @@ take() {  # session folder, 1 (left) or 2 (right): the file of the take, as sess
 }
 
 # Creates a session with the settings, replaces its take with our signal and exports it.
-record_and_export() {  # session folder, settings
+record_and_export() {  # session folder, settings[, parameters to show]
     local session=$1
-    lua create "$session" "$2" "0 2 3 11 12"
+    lua create "$session" "$2" "${3:-0 2 3 11 12}"
     "$compare" input "$(take "$session" 1)" "$(take "$session" 2)" | sed 's/^/  /'
     timeout 120 ardour7-export -b float -o "$session.wav" "$session" "$(basename "$session")" \
         </dev/null >"$session.export.log" 2>&1 ||
@@ -111,10 +128,20 @@ saved_values() {  # session folder, indices
     echo "  saved plug-in state (read from it): $state"
 }
 
+# The values of LV2 ports that Ardour saved in the session.
+saved_ports() {  # session folder, symbols
+    local file=$1/$(basename "$1").ardour ports=""
+    for symbol in $2; do
+        ports+=" $symbol=$(grep -o "<Port symbol=\"$symbol\" value=\"[^\"]*\"" "$file" | cut -d'"' -f4)"
+    done
+    echo "  saved LV2 port values:$ports"
+}
+
 failed=0
 run_sessions=$work/sessions
 mkdir -p "$run_sessions"
 export LXVST_PATH=$work/vst
+export LV2_PATH=$lv2_folder
 
 # 1. Program 8 ("Bloody": envelope-driven cutoff with attack and release 0, so no smoothing
 # memory before the signal), a coarser crusher and a mix of wet and dry. Nothing here depends on
@@ -191,5 +218,95 @@ for variant in plain echo; do
             "0.5: the reopen restored program 8's values while program 0 was current"
     fi
 done
+
+# The LV2 plug-in, in Ardour, beside the VST 2 plug-in as it is.
+export LXVST_PATH=$work/vst
+unset BRAKVANE_CALLLOG_ECHO
+
+# 4. The same session with the LV2 insert and with the VST 2 insert, rolling from bar 1 at two
+# tempos: the scramble (program 4, manual cutoff, the dry signal scrambled, here in 32nds) cuts
+# the bar by the tempo and the position; it must sound the same through both bit for bit, and
+# differently at the two tempos. The synchronised LFO (program 10 with Sync on) takes its phase
+# from the position in the bar, which Ardour tells an LV2 plug-in as a 32-bit float (time:barBeat)
+# and a VST 2 plug-in as a 64-bit ppqPos: the effect reads it as a float, which in some blocks
+# is one step of a float apart. Its exports may differ by that alone (the samples by no more
+# than 1e-6), which still tells a transport that did not arrive.
+scramble="p4 beat=0.84"
+synced="p10 sync=1"
+show="freq beat sync lfo_rate"
+echo "== 4. the LV2 insert beside the VST 2 insert, rolling from bar 1 at two tempos"
+for tempo in 120 97.5; do
+    for settings_name in scramble synced; do
+        settings=${!settings_name}
+        for insert in LXVST LV2; do
+            record_and_export "$run_sessions/$settings_name-$tempo-$insert" "$settings" "$show"
+        done
+        tolerance=0
+        [ "$settings_name" = synced ] && tolerance=1e-6
+        echo "  $tempo BPM, $settings ($settings_name), VST 2 then LV2:"
+        if "$compare" same "$run_sessions/$settings_name-$tempo-LXVST.wav" \
+            "$run_sessions/$settings_name-$tempo-LV2.wav" "$skip" "$tolerance" | sed 's/^/    /'
+           [ "${PIPESTATUS[0]}" -eq 0 ]; then
+            echo "    PASS: the LV2 insert sounds as the VST 2 insert"
+        else
+            echo "    FAIL: the LV2 insert differs from the VST 2 insert"
+            failed=1
+        fi
+    done
+done
+insert=LXVST tempo=
+for settings_name in scramble synced; do
+    status=0
+    "$compare" same "$run_sessions/$settings_name-120-LXVST.wav" \
+        "$run_sessions/$settings_name-97.5-LXVST.wav" "$skip" >/dev/null || status=$?
+    if [ "$status" -ne 1 ]; then
+        echo "  FAIL: the $settings_name settings do not sound different at the two tempos"
+        failed=1
+    fi
+done
+
+# 5. An LV2 session with program 8 as its preset and then the cutoff, Q and mix changed; the
+# export reopens it. None of these controls sets another, so the ports hold what the effect holds.
+lv2_settings="p8 freq=0.45 q=0.6 mix=0.35"
+lv2_show="freq q sens attack release mix"
+echo "== 5. an LV2 session saved and reopened after a preset and changed controls: $lv2_settings"
+insert=LV2
+record_and_export "$run_sessions/lv2-reopen" "$lv2_settings" "$lv2_show"
+saved_ports "$run_sessions/lv2-reopen" "$lv2_show"
+if compare_export "$run_sessions/lv2-reopen" $lv2_settings | sed 's/^/  /'; [ "${PIPESTATUS[0]}" -eq 0 ]
+then
+    echo "  PASS: the reopened LV2 session (the export) sounds as the preset and changes did"
+else
+    echo "  FAIL: the reopened LV2 session lost the preset or the changes"
+    failed=1
+fi
+
+# 6. A control whose side effect sets others: an LV2 host keeps its ports as the user left them,
+# since a plug-in may not write its input ports, and restores them all on reopen.
+echo "== 6. observed: controls that set others, in a reopened LV2 session"
+sens_settings="p8 sens=0.1"  # kSens sets kAttack to 0.1 and kRelease to 0.2
+record_and_export "$run_sessions/lv2-sens" "$sens_settings" "sens attack release"
+saved_ports "$run_sessions/lv2-sens" "sens attack release"
+if compare_export "$run_sessions/lv2-sens" $sens_settings | sed 's/^/  /'; [ "${PIPESTATUS[0]}" -eq 0 ]
+then
+    echo "  observed: after $sens_settings the reopened LV2 session sounds as the user heard it"
+else
+    echo "  observed: after $sens_settings the reopened LV2 session does not sound as the user" \
+        "heard it: the saved ports above reach the effect in port order, Sens first"
+fi
+sync_settings="p10 lfo_rate=0.7 sync=1"  # kSync sets kLfoRate to 0.125
+for insert in LXVST LV2; do
+    record_and_export "$run_sessions/sync-$insert" "$sync_settings" "sync lfo_multiple lfo_rate"
+done
+saved_ports "$run_sessions/sync-LV2" "sync lfo_multiple lfo_rate"
+if "$compare" same "$run_sessions/sync-LXVST.wav" "$run_sessions/sync-LV2.wav" "$skip" 1e-6 |
+    sed 's/^/  /'; [ "${PIPESTATUS[0]}" -eq 0 ]; then
+    echo "  observed: after $sync_settings the reopened LV2 session sounds as the VST 2 one"
+else
+    echo "  observed: after $sync_settings the reopened LV2 session does not sound as the VST 2" \
+        "one, which Ardour restores from the values the plug-in reports; the LV2 one from the" \
+        "saved ports above, in port order, Sync first"
+fi
+insert=LXVST
 
 exit $failed

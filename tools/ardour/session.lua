@@ -5,11 +5,18 @@
 --                      recorded from the dummy inputs; "reopen": load the session, show what
 --                      the plug-in holds, then apply the settings (without saving)
 --   BRAKVANE_SESSION   the session's folder; its name is the folder's last part
---   BRAKVANE_PLUGIN    the plug-in's unique id (decimal) as Ardour's cache lists it
---   BRAKVANE_SETTINGS  "pN" (a program, through Ardour's preset list) or "I=V" (parameter I),
---                      separated by spaces, applied in order
+--   BRAKVANE_TYPE      "LXVST" (the default) or "LV2": how the plug-in is inserted
+--   BRAKVANE_PLUGIN    the VST 2 plug-in's unique id (decimal) as Ardour's cache lists it, or
+--                      the LV2 plug-in's URI
+--   BRAKVANE_SETTINGS  "pN" (a program, through Ardour's preset list), "I=V" (parameter I) or
+--                      "symbol=V" (the parameter of that LV2 port symbol: its name in lower case,
+--                      "_" for a space), separated by spaces, applied in order
+--   BRAKVANE_TEMPO     beats per minute of the tempo map from bar 1 on (4/4), when set
 --   BRAKVANE_SECONDS   length of the take to record
---   BRAKVANE_SHOW      parameter indices to print, separated by spaces
+--   BRAKVANE_SHOW      parameters to print, by index or symbol (as for "I=V" and "symbol=V"),
+--                      separated by spaces
+-- A parameter's index is the plug-in's own for a VST 2 plug-in, and counts the control ports
+-- (inputs and outputs, no audio or atom port) for an LV2 plug-in.
 -- Lines for the caller start with "brakvane:"; the rest is Ardour's own chatter.
 
 local function env(name)
@@ -27,20 +34,13 @@ end
 local mode = env("BRAKVANE_MODE")
 local dir = env("BRAKVANE_SESSION")
 local name = string.match(dir, "([^/]+)/*$")
+local lv2 = os.getenv("BRAKVANE_TYPE") == "LV2"
+assert(lv2 or (os.getenv("BRAKVANE_TYPE") or "LXVST") == "LXVST", "unknown BRAKVANE_TYPE")
 
 AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:set_sample_rate(48000)
 assert(AudioEngine:start(false) == 0, "the dummy backend did not start")
 
--- What the plug-in answers for each index, read through Ardour.
-local function show(tag, insert)
-	local line = "brakvane: " .. tag .. ":"
-	for _, i in ipairs(words(os.getenv("BRAKVANE_SHOW"))) do
-		local value = ARDOUR.LuaAPI.get_plugin_insert_param(insert, tonumber(i), true)
-		line = line .. string.format(" %s=%.9g", i, value)
-	end
-	print(line)
-end
 
 local function the_insert()
 	local track = Session:route_by_name("In")
@@ -50,21 +50,53 @@ local function the_insert()
 	return processor, processor:to_insert()
 end
 
+-- The index of the parameter named by its LV2 port symbol, counted as Ardour counts them: the
+-- control ports, inputs and outputs (every parameter of a VST 2 plug-in is one).
+local function parameter_index(insert, symbol)
+	local plugin = insert:plugin(0)
+	local index = 0
+	for port = 0, plugin:parameter_count() - 1 do
+		if plugin:parameter_is_control(port) then
+			local label = string.lower(string.gsub(plugin:parameter_label(port), " ", "_"))
+			if label == symbol then return index end
+			index = index + 1
+		end
+	end
+	error("no parameter " .. symbol)
+end
+
+-- What Ardour holds for each parameter (for a VST 2 plug-in what the plug-in answers, for an
+-- LV2 plug-in its port's value).
+local function show(tag, insert)
+	local line = "brakvane: " .. tag .. ":"
+	for _, key in ipairs(words(os.getenv("BRAKVANE_SHOW"))) do
+		local index = tonumber(key) or parameter_index(insert, key)
+		local value = ARDOUR.LuaAPI.get_plugin_insert_param(insert, index, true)
+		line = line .. string.format(" %s=%.9g", key, value)
+	end
+	print(line)
+end
+
 local function apply(processor, insert, setting)
 	local program = string.match(setting, "^p(%d+)$")
 	if program then
-		-- Ardour names a VST 2 program "VST:<id>:<number, four digits>" in its preset list.
+		-- Ardour names a VST 2 program "VST:<id>:<number, four digits>" in its preset list; the
+		-- LV2 presets are the bundle's, "<plug-in URI>:preset:<number, two digits>".
 		local uri = string.format("VST:%s:%04d", env("BRAKVANE_PLUGIN"), tonumber(program))
+		if lv2 then
+			uri = string.format("%s:preset:%02d", env("BRAKVANE_PLUGIN"), tonumber(program))
+		end
 		local plugin = insert:plugin(0)
 		local preset = plugin:preset_by_uri(uri)
 		assert(preset and preset.valid, "no preset " .. uri)
 		assert(plugin:load_preset(preset), "cannot load preset " .. uri)
 		return
 	end
-	local index, value = string.match(setting, "^(%d+)=([-%d.eE]+)$")
-	assert(index, "cannot read the setting " .. setting)
-	assert(ARDOUR.LuaAPI.set_processor_param(processor, tonumber(index), tonumber(value)),
-		"cannot set parameter " .. index)
+	local key, value = string.match(setting, "^([%w_]+)=([-%d.eE]+)$")
+	assert(key, "cannot read the setting " .. setting)
+	local index = tonumber(key) or parameter_index(insert, key)
+	assert(ARDOUR.LuaAPI.set_processor_param(processor, index, tonumber(value)),
+		"cannot set parameter " .. key)
 end
 
 if mode == "create" then
@@ -78,8 +110,17 @@ if mode == "create" then
 		ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
 	assert(tracks:size() == 1, "no track")
 	local track = tracks:front()
+	local tempo = os.getenv("BRAKVANE_TEMPO")
+	if tempo and tempo ~= "" then
+		local map = Temporal.TempoMap.fetch_writable()
+		map:set_tempo(Temporal.Tempo(tonumber(tempo), tonumber(tempo), 4), Temporal.timepos_t(0))
+		Temporal.TempoMap.update(map)
+	end
+	print(string.format("brakvane: tempo %.9g",
+		Temporal.TempoMap.read():quarters_per_minute_at(Temporal.timepos_t(0))))
+
 	local plugin = ARDOUR.LuaAPI.new_plugin(Session, env("BRAKVANE_PLUGIN"),
-		ARDOUR.PluginType.LXVST, "")
+		lv2 and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.LXVST, "")
 	assert(not plugin:isnil(), "Ardour does not know the plug-in " .. env("BRAKVANE_PLUGIN"))
 	assert(track:add_processor_by_index(plugin, 0, nil, true) == 0, "cannot insert the plug-in")
 
