@@ -1,17 +1,22 @@
 // Speed of the signal chain as a host meets it: the built plug-in, loaded by path and driven
-// block by block with a running transport, in each modulation mode; next to it the filter stage
-// alone (in-process) and a third-party plug-in on the same input. One table sums it up.
+// block by block with a running transport, in each modulation mode; the same modes through the
+// LV2 plug-in, loaded by its descriptor, to show what the adapter costs; next to them the filter
+// stage alone (in-process) and a third-party plug-in on the same input. One table sums it up.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchInput.h"
 #include "FloatMode.h"
 #include "InProcessHost.h"
+#include "Lv2Host.h"
+#include "Ports.h"
 #include "MyVst.h"
 #include "MyVstChain.h"
 #include "MyVstSamples.h"
@@ -143,6 +148,69 @@ void chainMode(benchmark::State& state, const ChainMode& mode) {
     plugin->suspend();
 }
 
+// An LV2 row costs at most this many times the chain row of its mode.
+constexpr double kLv2Cost = 1.02;
+
+// The same work through the LV2 plug-in, driven as Ardour drives it: the ports hold program 0's
+// values with the mode's switches (the effect, created at program 0, is told only those), and
+// every block brings the transport's position, which the host computes as it goes.
+void lv2Mode(benchmark::State& state, const ChainMode& mode) {
+    lv2host::Library library(BRAKVANE_LV2_BINARY);
+    const LV2_Descriptor* descriptor = library.descriptor(0);
+    if (!descriptor) {
+        state.SkipWithError(library.error().c_str());
+        return;
+    }
+    auto program0 = openPlugin(state, BRAKVANE_PLUGIN);  // the values of program 0
+    if (!program0) return;
+    program0->setProgram(0);
+    float controls[lv2ports::kEndOfControls] = {};
+    for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kEndOfControls; ++p)
+        if (lv2ports::isControlInput(lv2ports::kPortParameter.of[p]))
+            controls[p] = program0->getParameter(lv2ports::kPortParameter.of[p]);
+    controls[lv2ports::portOf(kSync)] = mode.sync;
+    controls[lv2ports::portOf(kModSource)] = mode.modSource;
+    controls[lv2ports::portOf(kScrambleDry)] = mode.scrambleDry;
+    controls[lv2ports::portOf(kScrambleWet)] = mode.scrambleWet;
+
+    lv2host::UridMap map;
+    lv2host::Features features(map, true, kBlockFrames);
+    lv2host::Instance instance(descriptor, bench::kSampleRate, features, BRAKVANE_LV2_BUNDLE);
+    if (!instance.valid()) {
+        state.SkipWithError("the LV2 plug-in did not instantiate");
+        return;
+    }
+    bench::BlockFeed feed(normalInput());
+    lv2host::EventBuffer events(map), transport(map);
+    instance.connect(lv2ports::kInLeft, feed.in[0]);
+    instance.connect(lv2ports::kInRight, feed.in[1]);
+    instance.connect(lv2ports::kOutLeft, feed.out[0]);
+    instance.connect(lv2ports::kOutRight, feed.out[1]);
+    instance.connect(lv2ports::kEvents, events.sequence());
+    instance.connect(lv2ports::kTransport, transport.sequence());
+    for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kEndOfControls; ++p)
+        instance.connect(p, &controls[p]);
+    instance.activate();
+
+    const double framesPerBeat = bench::kSampleRate * 60.0 / bench::kTempo;
+    int64_t frame = 0;
+    for (auto _ : state) {
+        feed.next();
+        transport.clear();
+        lv2host::Position p;
+        p.frame = frame;
+        p.bar = static_cast<int64_t>(static_cast<double>(frame) / (4.0 * framesPerBeat));
+        p.barBeat = static_cast<float>(static_cast<double>(frame) / framesPerBeat -
+                                       4.0 * static_cast<double>(p.bar));
+        p.beatsPerMinute = static_cast<float>(bench::kTempo);
+        transport.position(0, p);
+        instance.run(kBlockFrames);
+        frame += kBlockFrames;
+    }
+    bench::countFrames(state, static_cast<double>(state.iterations()) * kBlockFrames);
+    instance.deactivate();
+}
+
 // The in-process effect's host: the version, and a transport standing still at the first beat.
 VstTimeInfo stillTime = [] {
     VstTimeInfo info;
@@ -249,6 +317,19 @@ int main(int argc, char** argv) {
     for (const ChainMode& mode : kChainModes) {
         rows.push_back(mode.row);
         timed(benchmark::RegisterBenchmark(mode.row.benchmark, chainMode, mode));
+    }
+    // The LV2 plug-in in each mode on music, held against the VST 2 plug-in in that mode. The rows
+    // point into the names: room for all of them first, so that none moves.
+    std::vector<std::pair<std::string, std::string>> lv2Names;  // benchmark, table label
+    lv2Names.reserve(std::size(kChainModes));
+    for (const ChainMode& mode : kChainModes) {
+        if (mode.input != Input::music) continue;
+        const std::string name = mode.row.benchmark;
+        lv2Names.emplace_back("lv2/" + name.substr(name.find('/') + 1),
+                              std::string("LV2 ") + mode.row.mode);
+        rows.push_back({lv2Names.back().first.c_str(), lv2Names.back().second.c_str(), 0, 0,
+                        {{mode.row.benchmark, kLv2Cost}, {}}});
+        timed(benchmark::RegisterBenchmark(rows.back().benchmark, lv2Mode, mode));
     }
     timed(benchmark::RegisterBenchmark(kFilterStage, filterStage));
     timed(benchmark::RegisterBenchmark(kThirdParty, thirdParty));

@@ -1,6 +1,6 @@
-// A small LV2 host for the tests: URIDs mapped in the host, the event buffer a host fills before
-// each run (MIDI and time:Position objects, typed as Debian's jalv and Ardour send them), and the
-// built LV2 shared object loaded through lv2_descriptor.
+// A small LV2 host for the tests and the benchmark: URIDs mapped in the host, the event buffer a
+// host fills before each run (MIDI and time:Position objects, typed as Debian's jalv and Ardour
+// send them), and the built LV2 shared object loaded through lv2_descriptor.
 #pragma once
 
 #include <lv2/atom/forge.h>
