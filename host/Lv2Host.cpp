@@ -93,6 +93,24 @@ void EventBuffer::beatPosition(int64_t frame, double beat, float beatsPerMinute)
     lv2_atom_forge_pop(&forge_, &object);
 }
 
+void EventBuffer::position(int64_t frame, std::initializer_list<std::pair<Key, double>> properties) {
+    const LV2_URID keys[] = {frameKey_, speed_, bar_, barBeat_, beat_, beatUnit_, beatsPerBar_, bpm_};
+    lv2_atom_forge_frame_time(&forge_, frame);
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_object(&forge_, &object, 0, position_);
+    for (const auto& [key, value] : properties) {
+        lv2_atom_forge_key(&forge_, keys[static_cast<int>(key)]);
+        lv2_atom_forge_double(&forge_, value);
+    }
+    lv2_atom_forge_pop(&forge_, &object);
+}
+
+void EventBuffer::raw(int64_t frame, LV2_URID type, const void* body, uint32_t size) {
+    lv2_atom_forge_frame_time(&forge_, frame);
+    lv2_atom_forge_atom(&forge_, size, type);
+    lv2_atom_forge_write(&forge_, body, size);
+}
+
 Features::Features(UridMap& map, bool withMap, int32_t maxBlock) : maxBlock_(maxBlock) {
     options_[0] = {
         LV2_OPTIONS_INSTANCE,   0,         map.map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t),

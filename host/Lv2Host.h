@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lv2host {
@@ -53,6 +54,11 @@ class EventBuffer {
     void position(int64_t frame, const Position& p);
     // A position that says only where the transport stands in beats, nothing of bars.
     void beatPosition(int64_t frame, double beat, float beatsPerMinute);
+    // A position of the properties given, each as an atom:Double, whatever it holds.
+    enum class Key { frame, speed, bar, barBeat, beat, beatUnit, beatsPerBar, beatsPerMinute };
+    void position(int64_t frame, std::initializer_list<std::pair<Key, double>> properties);
+    // Any atom at the frame: its type and body as they are.
+    void raw(int64_t frame, LV2_URID type, const void* body, uint32_t size);
     LV2_Atom_Sequence* sequence() { return reinterpret_cast<LV2_Atom_Sequence*>(buffer_.data()); }
     // The sequence as written so far, copied to offset bytes past an 8-byte boundary, as a host
     // that does not align its buffers hands it over; it stays until the next call. Allocates.

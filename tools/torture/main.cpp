@@ -1,8 +1,10 @@
-// brakvane-torture: drives a VST 2 plug-in through the host's unusual paths, each scenario in a
-// child process of its own with a time limit, and prints one line per scenario:
+// brakvane-torture: drives a VST 2 plug-in (or, with --lv2, an LV2 plug-in by its URI) through
+// the host's unusual paths, each scenario in a child process of its own with a time limit, and
+// prints one line per scenario:
 //   PASS name [(note)]   or   FAIL name: reason
 // then "N passed, M failed". Exit status 0 when all passed, 1 when any failed, 2 when the tool
-// could not run (bad arguments, a binary that gives no effect, no child process).
+// could not run (bad arguments, a binary that gives no effect, no LV2 plug-in of that URI, no
+// child process).
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "Isolate.h"
+#include "Lv2Scenarios.h"
 #include "Scenarios.h"
 #include "VirtualDisplay.h"
 
@@ -34,10 +37,13 @@ int usage(const char* message) {
     std::fprintf(stderr,
                  "brakvane-torture: %s\n"
                  "usage: brakvane-torture [--timeout SECONDS] [--only TEXT] [--list] PLUGIN_PATH\n"
+                 "       brakvane-torture [--timeout SECONDS] [--only TEXT] [--list] --lv2 URI\n"
                  "       brakvane-torture --version\n"
                  "  --timeout  time limit of each scenario (default 60)\n"
                  "  --only     run only the scenarios whose name contains TEXT\n"
-                 "  --list     print the scenarios and what the plug-in must do in each\n",
+                 "  --list     print the scenarios and what the plug-in must do in each\n"
+                 "  --lv2      the LV2 plug-in of that URI (found in LV2_PATH) and the LV2 "
+                 "scenarios\n",
                  message);
     return 2;
 }
@@ -79,11 +85,65 @@ Verdict runScenario(const Scenario& scenario, const PluginInfo& info) {
     return {report.passed(), report.passed() ? report.noteText() : report.reason()};
 }
 
+Verdict runLv2Scenario(const Lv2Scenario& scenario, const Lv2Info& info) {
+    const bool checkLeaks = info.ours() && __lsan_do_recoverable_leak_check;
+    if (checkLeaks) dlopen(info.binary.c_str(), RTLD_NOW | RTLD_NODELETE);
+    Report report;
+    {
+        Lv2Context context{info, report, nullptr};
+        scenario.run(context);
+        lv2Afterwards(context);
+    }  // every instance is cleaned up here
+    if (checkLeaks && __lsan_do_recoverable_leak_check())
+        report.fail("memory leaked (the sanitizer's report is above)");
+    return {report.passed(), report.passed() ? report.noteText() : report.reason()};
+}
+
+// Prints a verdict's line and counts it.
+void tell(const char* name, const Verdict& verdict, int* passed, int* failed) {
+    if (verdict.passed) {
+        ++*passed;
+        if (verdict.text.empty())
+            std::printf("PASS %s\n", name);
+        else
+            std::printf("PASS %s (%s)\n", name, verdict.text.c_str());
+    } else {
+        ++*failed;
+        std::printf("FAIL %s: %s\n", name, verdict.text.c_str());
+    }
+    std::fflush(stdout);
+}
+
+int runLv2(const std::string& uri, int timeout, const std::string& only) {
+    Lv2Info info;
+    std::string error;
+    if (!Lv2Info::find(uri, &info, &error)) return cannotRun(error);
+    int audio = 0, controls = 0, atoms = 0;
+    for (const Lv2Port& p : info.ports) {
+        audio += p.kind == Lv2Port::Kind::audio;
+        controls += p.kind == Lv2Port::Kind::control;
+        atoms += p.kind == Lv2Port::Kind::atom;
+    }
+    std::printf("# %s <%s>: %d audio, %d control and %d atom ports%s\n", info.name.c_str(),
+                info.uri.c_str(), audio, controls, atoms, info.ours() ? " (ours)" : "");
+    int passed = 0, failed = 0;
+    bool ran = false;
+    for (const Lv2Scenario& scenario : lv2Scenarios()) {
+        if (!only.empty() && std::strstr(scenario.name, only.c_str()) == nullptr) continue;
+        const Verdict verdict =
+            isolate([&] { return runLv2Scenario(scenario, info); }, timeout, &ran);
+        if (!ran) return cannotRun(verdict.text);
+        tell(scenario.name, verdict, &passed, &failed);
+    }
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int timeout = 60;
-    std::string only, path;
+    std::string only, path, lv2;
     bool list = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -98,6 +158,8 @@ int main(int argc, char** argv) {
             only = argv[++i];
         } else if (arg == "--list") {
             list = true;
+        } else if (arg == "--lv2" && i + 1 < argc) {
+            lv2 = argv[++i];
         } else if (!arg.empty() && arg[0] == '-') {
             return usage(("unknown option " + arg).c_str());
         } else if (path.empty()) {
@@ -106,10 +168,16 @@ int main(int argc, char** argv) {
             return usage("one plug-in at a time");
         }
     }
+    if (!lv2.empty() && !path.empty()) return usage("a VST 2 plug-in or --lv2, not both");
+    if (list && !lv2.empty()) {
+        for (const Lv2Scenario& s : lv2Scenarios()) std::printf("%-30s %s\n", s.name, s.must);
+        return 0;
+    }
     if (list) {
         for (const Scenario& s : scenarios()) std::printf("%-30s %s\n", s.name, s.must);
         return 0;
     }
+    if (!lv2.empty()) return runLv2(lv2, timeout, only);
     if (path.empty()) return usage("no plug-in given");
 
     bool ran = false;
@@ -143,17 +211,7 @@ int main(int argc, char** argv) {
         if (!only.empty() && std::strstr(scenario.name, only.c_str()) == nullptr) continue;
         const Verdict verdict = isolate([&] { return runScenario(scenario, info); }, timeout, &ran);
         if (!ran) return cannotRun(verdict.text);
-        if (verdict.passed) {
-            ++passed;
-            if (verdict.text.empty())
-                std::printf("PASS %s\n", scenario.name);
-            else
-                std::printf("PASS %s (%s)\n", scenario.name, verdict.text.c_str());
-        } else {
-            ++failed;
-            std::printf("FAIL %s: %s\n", scenario.name, verdict.text.c_str());
-        }
-        std::fflush(stdout);
+        tell(scenario.name, verdict, &passed, &failed);
     }
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;
