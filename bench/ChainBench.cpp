@@ -16,11 +16,11 @@
 #include "FloatMode.h"
 #include "InProcessHost.h"
 #include "Lv2Host.h"
-#include "Ports.h"
 #include "MyVst.h"
 #include "MyVstChain.h"
 #include "MyVstSamples.h"
 #include "MyVstState.h"
+#include "Ports.h"
 #include "SummaryReporter.h"
 #include "VstHost.h"
 

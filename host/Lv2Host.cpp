@@ -93,8 +93,10 @@ void EventBuffer::beatPosition(int64_t frame, double beat, float beatsPerMinute)
     lv2_atom_forge_pop(&forge_, &object);
 }
 
-void EventBuffer::position(int64_t frame, std::initializer_list<std::pair<Key, double>> properties) {
-    const LV2_URID keys[] = {frameKey_, speed_, bar_, barBeat_, beat_, beatUnit_, beatsPerBar_, bpm_};
+void EventBuffer::position(int64_t frame,
+                           std::initializer_list<std::pair<Key, double>> properties) {
+    const LV2_URID keys[] = {frameKey_, speed_,    bar_,         barBeat_,
+                             beat_,     beatUnit_, beatsPerBar_, bpm_};
     lv2_atom_forge_frame_time(&forge_, frame);
     LV2_Atom_Forge_Frame object;
     lv2_atom_forge_object(&forge_, &object, 0, position_);

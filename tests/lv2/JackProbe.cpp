@@ -78,9 +78,8 @@ int xrun(void*) {
 
 jack_client_t* open(const char* name) {
     jack_status_t status;
-    jack_client_t* c =
-        jack_client_open(name, static_cast<jack_options_t>(JackNoStartServer | JackUseExactName),
-                         &status);
+    jack_client_t* c = jack_client_open(
+        name, static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
     if (!c) fail(std::string("cannot open the JACK client ") + name);
     return c;
 }

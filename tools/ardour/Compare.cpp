@@ -145,8 +145,7 @@ void applySetting(vsthost::Plugin& plugin, const std::string& setting) {
             return;
         }
     }
-    throw Failure("cannot read the setting \"" + setting +
-                  "\" (pN, INDEX=VALUE or SYMBOL=VALUE)");
+    throw Failure("cannot read the setting \"" + setting + "\" (pN, INDEX=VALUE or SYMBOL=VALUE)");
 }
 
 // The takes through the plug-in as a host plays them: open, rate, block size, settings, resume,
@@ -233,8 +232,7 @@ int compare(const std::string& pluginPath, const std::string& leftPath,
     return differing == 0 ? 0 : 1;
 }
 
-int same(const std::string& firstPath, const std::string& secondPath, long skip,
-         double tolerance) {
+int same(const std::string& firstPath, const std::string& secondPath, long skip, double tolerance) {
     int rate = 0, secondRate = 0;
     const std::vector<float> first = readWav(firstPath, 2, &rate);
     const std::vector<float> second = readWav(secondPath, 2, &secondRate);
@@ -254,10 +252,11 @@ int same(const std::string& firstPath, const std::string& secondPath, long skip,
         if (!(diff <= tolerance)) ++beyond;
         if (!(diff <= maxDiff)) maxDiff = diff;
     }
-    std::printf("frames compared %zu (from %ld; %zu and %zu); rms %.6g and %.6g; samples that "
-                "differ: %zu",
-                frames - from, skip, first.size() / 2, second.size() / 2,
-                rms(first, from, frames), rms(second, from, frames), differing);
+    std::printf(
+        "frames compared %zu (from %ld; %zu and %zu); rms %.6g and %.6g; samples that "
+        "differ: %zu",
+        frames - from, skip, first.size() / 2, second.size() / 2, rms(first, from, frames),
+        rms(second, from, frames), differing);
     if (differing > 0)
         std::printf(" (first at frame %zu, max |difference| %.3g)", firstDiffering, maxDiff);
     if (tolerance > 0.0) std::printf("; beyond %.3g: %zu", tolerance, beyond);

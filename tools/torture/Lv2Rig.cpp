@@ -49,8 +49,8 @@ bool Lv2Info::find(const std::string& uri, Lv2Info* info, std::string* error) {
         info->binary = path(lilv_plugin_get_library_uri(plugin));
         info->bundle = path(lilv_plugin_get_bundle_uri(plugin));
         LilvNodes* features = lilv_plugin_get_required_features(plugin);
-        LILV_FOREACH (nodes, i, features)
-            info->requiredFeatures.push_back(text(lilv_nodes_get(features, i)));
+        LILV_FOREACH(nodes, i, features)
+        info->requiredFeatures.push_back(text(lilv_nodes_get(features, i)));
         lilv_nodes_free(features);
 
         LilvNode* audio = lilv_new_uri(world, LV2_CORE__AudioPort);
@@ -136,9 +136,8 @@ void Lv2Rig::allocate(Buffers& b) {
         b.atoms.emplace_back(p.kind == Lv2Port::Kind::atom && p.input
                                  ? new lv2host::EventBuffer(map_, kAtomRoom)
                                  : nullptr);
-        b.atomOutputs.emplace_back(p.kind == Lv2Port::Kind::atom && !p.input
-                                       ? kAtomRoom / sizeof(uint64_t)
-                                       : 0);
+        b.atomOutputs.emplace_back(
+            p.kind == Lv2Port::Kind::atom && !p.input ? kAtomRoom / sizeof(uint64_t) : 0);
         b.controls[p.index] = p.defaultValue;
     }
 }

@@ -45,8 +45,8 @@ class Lv2Rig {
    public:
     // A fresh instance at rate, told maxBlock as the largest block; nothing connected, not
     // active. Null, with the reason in report, when instantiate refuses.
-    static std::unique_ptr<Lv2Rig> load(const Lv2Info& info, Report& report,
-                                        double rate = 44100.0, int32_t maxBlock = 4096);
+    static std::unique_ptr<Lv2Rig> load(const Lv2Info& info, Report& report, double rate = 44100.0,
+                                        int32_t maxBlock = 4096);
     ~Lv2Rig();  // deactivates when active, then cleans up
 
     const Lv2Info& info() const { return info_; }
@@ -101,7 +101,7 @@ class Lv2Rig {
     lv2host::Library library_;
     std::unique_ptr<lv2host::Instance> instance_;
     Buffers buffers_;
-    std::vector<Buffers> before_;  // left behind by reconnect
+    std::vector<Buffers> before_;                               // left behind by reconnect
     std::vector<std::vector<std::vector<float>>> beforeAudio_;  // their audio as left
     bool active_ = false;
     int64_t frame_ = 0;

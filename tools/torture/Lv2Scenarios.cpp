@@ -80,8 +80,11 @@ void runZeroFrames(Lv2Context& c) {
     for (int k = 0; k < 100; ++k) {
         for (lv2host::EventBuffer* events : rig->atomInputs()) {
             events->midi(0, {0x90, 60, 100});
-            events->position(0, {{Key::frame, 512.0 * k}, {Key::speed, 1.0}, {Key::bar, 0.0},
-                                 {Key::barBeat, 0.5}, {Key::beatsPerMinute, 120.0}});
+            events->position(0, {{Key::frame, 512.0 * k},
+                                 {Key::speed, 1.0},
+                                 {Key::bar, 0.0},
+                                 {Key::barBeat, 0.5},
+                                 {Key::beatsPerMinute, 120.0}});
         }
         rig->run(0, sine(0.25f));
         if (k % 10 == 9 && !c.expectOk(rig->run(kBlock, sine(0.25f)),
@@ -91,7 +94,7 @@ void runZeroFrames(Lv2Context& c) {
 }
 
 void activateCycles(Lv2Context& c) {
-    { auto never = Lv2Rig::load(c.info, c.report); }  // instantiated and cleaned up at once
+    { auto never = Lv2Rig::load(c.info, c.report); }   // instantiated and cleaned up at once
     if (auto once = Lv2Rig::load(c.info, c.report)) {  // activated and deactivated, never run
         once->connectAll();
         once->activate();
@@ -111,7 +114,8 @@ void activateCycles(Lv2Context& c) {
     for (const Lv2Port& p : c.info.ports)
         if (p.kind == Lv2Port::Kind::control && p.input) *rig->control(p.symbol) = p.maximum;
     rig->activate();
-    c.expectOk(rig->runs(4, kBlock, noise(0.5f)), "every control at its maximum, set while inactive");
+    c.expectOk(rig->runs(4, kBlock, noise(0.5f)),
+               "every control at its maximum, set while inactive");
     rig->controlsToDefaults();
 }
 
@@ -204,12 +208,22 @@ void positionNonsense(Lv2Context& c) {
         {"beatsPerBar +inf", {{Key::beatsPerBar, kInf}}},
         {"beatsPerBar 1e-30", {{Key::beatsPerBar, 1e-30}}},
         {"everything NaN",
-         {{Key::frame, kNaN}, {Key::speed, kNaN}, {Key::bar, kNaN}, {Key::barBeat, kNaN},
-          {Key::beat, kNaN}, {Key::beatUnit, kNaN}, {Key::beatsPerBar, kNaN},
+         {{Key::frame, kNaN},
+          {Key::speed, kNaN},
+          {Key::bar, kNaN},
+          {Key::barBeat, kNaN},
+          {Key::beat, kNaN},
+          {Key::beatUnit, kNaN},
+          {Key::beatsPerBar, kNaN},
           {Key::beatsPerMinute, kNaN}}},
         {"everything +inf",
-         {{Key::frame, kInf}, {Key::speed, kInf}, {Key::bar, kInf}, {Key::barBeat, kInf},
-          {Key::beat, kInf}, {Key::beatUnit, kInf}, {Key::beatsPerBar, kInf},
+         {{Key::frame, kInf},
+          {Key::speed, kInf},
+          {Key::bar, kInf},
+          {Key::barBeat, kInf},
+          {Key::beat, kInf},
+          {Key::beatUnit, kInf},
+          {Key::beatsPerBar, kInf},
           {Key::beatsPerMinute, kInf}}},
     };
     for (const PositionCase& nonsense : cases) {
@@ -227,8 +241,10 @@ void positionNonsense(Lv2Context& c) {
         for (int k = 0; k < 4; ++k) {
             // A sane position first, the nonsense in the same run, inside it.
             for (lv2host::EventBuffer* events : rig->atomInputs()) {
-                events->position(0, {{Key::frame, 88200.0 + kBlock * k}, {Key::speed, 1.0},
-                                     {Key::bar, 2.0}, {Key::barBeat, 0.0},
+                events->position(0, {{Key::frame, 88200.0 + kBlock * k},
+                                     {Key::speed, 1.0},
+                                     {Key::bar, 2.0},
+                                     {Key::barBeat, 0.0},
                                      {Key::beatsPerMinute, 120.0}});
                 events->position(100, nonsense.properties);
             }
@@ -277,7 +293,8 @@ void eventsOdd(Lv2Context& c) {
     const LV2_URID atomDouble = map.map(LV2_ATOM__Double);
     const LV2_URID atomString = map.map(LV2_ATOM__String);
     const LV2_URID unknown = map.map("urn:brakvane:torture:nonsense");
-    const uint8_t bytes[16] = {0x90, 60, 100, 0x80, 60, 0, 0xF0, 0x7E, 0xF7, 0xFF, 0, 0, 0, 0, 0, 0};
+    const uint8_t bytes[16] = {0x90, 60,   100, 0x80, 60, 0, 0xF0, 0x7E,
+                               0xF7, 0xFF, 0,   0,    0,  0, 0,    0};
     // An object's body: its id and type, then one property (key, context, atom header, value).
     struct {
         uint32_t id, otype, key, context, size, type;
@@ -331,10 +348,10 @@ void eventsOdd(Lv2Context& c) {
     for (int variant = 0; variant < variants; ++variant) {
         for (lv2host::EventBuffer* events : rig->atomInputs()) write(variant, *events);
         const Block block = rig->run(kBlock, noise(0.5f));
-        if (!block.written) return void(c.report.fail(std::string(what[variant]) + ": " +
-                                                      block.problem()));
-        if (c.ours() && !c.expectOk(block, std::string(variant < 3 ? "(ours) " : "") +
-                                               what[variant]))
+        if (!block.written)
+            return void(c.report.fail(std::string(what[variant]) + ": " + block.problem()));
+        if (c.ours() &&
+            !c.expectOk(block, std::string(variant < 3 ? "(ours) " : "") + what[variant]))
             return;
     }
     expectRecovery(c, *rig, "odd events");
