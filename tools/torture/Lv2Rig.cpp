@@ -3,7 +3,6 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
-#include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 #include <xmmintrin.h>
 
@@ -59,7 +58,6 @@ bool Lv2Info::find(const std::string& uri, Lv2Info* info, std::string* error) {
         LilvNode* input = lilv_new_uri(world, LV2_CORE__InputPort);
         LilvNode* optional = lilv_new_uri(world, LV2_CORE__connectionOptional);
         LilvNode* position = lilv_new_uri(world, LV2_TIME__Position);
-        LilvNode* midi = lilv_new_uri(world, LV2_MIDI__MidiEvent);
         const uint32_t n = lilv_plugin_get_num_ports(plugin);
         std::vector<float> minimum(n), maximum(n), defaults(n);
         lilv_plugin_get_port_ranges_float(plugin, minimum.data(), maximum.data(), defaults.data());
@@ -78,14 +76,12 @@ bool Lv2Info::find(const std::string& uri, Lv2Info* info, std::string* error) {
             p.optional = lilv_port_has_property(plugin, port, optional);
             p.takesPosition = p.kind == Lv2Port::Kind::atom && p.input &&
                               lilv_port_supports_event(plugin, port, position);
-            p.takesMidi = p.kind == Lv2Port::Kind::atom && p.input &&
-                          lilv_port_supports_event(plugin, port, midi);
             p.minimum = std::isnan(minimum[i]) ? 0.0f : minimum[i];
             p.maximum = std::isnan(maximum[i]) ? 1.0f : maximum[i];
             p.defaultValue = std::isnan(defaults[i]) ? p.minimum : defaults[i];
             info->ports.push_back(p);
         }
-        for (LilvNode* node : {audio, control, atom, input, optional, position, midi})
+        for (LilvNode* node : {audio, control, atom, input, optional, position})
             lilv_node_free(node);
         if (info->binary.empty()) {
             *error = "<" + uri + "> names no shared object";

@@ -25,7 +25,6 @@ struct Lv2Port {
     bool input = false;
     bool optional = false;       // lv2:connectionOptional
     bool takesPosition = false;  // an atom input that supports time:Position
-    bool takesMidi = false;      // and midi:MidiEvent
     float defaultValue = 0.0f, minimum = 0.0f, maximum = 1.0f;
 };
 
