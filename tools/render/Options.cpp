@@ -21,7 +21,7 @@ result. The plug-in is brakvane.so beside this program unless --plugin names ano
 
 Modes:
   INPUT OUTPUT       render INPUT (any file libsndfile reads: WAV, AIFF, FLAC, Ogg, ...)
-                     into OUTPUT
+                     into OUTPUT; - is standard input as INPUT, standard output as OUTPUT
   --list             print the plug-in's identity, its programs and every parameter (index,
                      name, value, display, label) after --program and --set are applied
   --demo DIR         synthesise a four-bar drum and bass loop (44100 Hz, stereo, 16-bit),
@@ -41,10 +41,14 @@ Options:
   --tail SECONDS     silence played after the input so that effects ring out
                      (default 0; 2 in the demo)
   --format NAME      output format: wav, aiff, flac, ogg, opus, mp3, caf, w64, rf64 or au
-                     (default: from OUTPUT's extension, else the input's format)
+                     (default: from OUTPUT's extension, wav for -, the input's format for a
+                     name without one; an extension of no format listed here is refused)
   --bits B           output samples: 16, 24, 32 or float (default: as the input where the
                      format allows it; ogg, opus and mp3 have none)
-  --plot FILE        also draw the input and output waveforms into the PNG file FILE
+  --plot FILE        also draw the input and output waveforms into the PNG file FILE (not
+                     for an INPUT of unknown length, as a stream from a pipe)
+  --strict           an INPUT that ends before its header says is an error (exit 3), not
+                     a warning
   -q, --quiet        no progress bar and no summary line
 
 The host's sample rate is the input's. The time information advances block by block: sample
@@ -54,20 +58,35 @@ the output has the input's channel count: input channels beyond the plug-in's in
 dropped, its extra inputs get silence, a mono plug-in's output goes to every channel and
 channels beyond its outputs are silent.
 
-Output is written to a temporary file beside OUTPUT and renamed into place when complete: on
-any failure an existing OUTPUT is left as it was.
+A regular OUTPUT, or one that does not exist yet, is written to a temporary file beside it and
+renamed into place when complete, keeping the permission bits (and, where allowed, the owner) of
+the file it replaces: on any failure an existing OUTPUT is left as it was. An existing OUTPUT
+with no write permission bit is refused, also for root. A symbolic link is followed, through a
+chain of them, to its file, which is replaced so; the link stays a link. Anything else (a
+device, a FIFO, a terminal) and - are written straight into, never renamed over or removed;
+where that cannot seek back (a pipe, a FIFO, a terminal), only wav, au, flac, ogg and opus can
+be written, and WAV and AU say that their length is unknown (0xFFFFFFFF). With OUTPUT -, every
+message goes to standard error. An OUTPUT that is INPUT itself, by any name or link, is refused
+before anything is read. An INPUT that ends before its header says (cut short) is rendered as
+far as it goes, with one warning line giving both frame counts.
 
 Exit codes:
   0    success
   1    unexpected internal failure
-  2    bad command line: unknown option, missing operand, a value that is not a number
-  3    input file missing, unreadable, or not in a format libsndfile reads
-  4    output file, picture or demo folder cannot be written
+  2    bad command line: unknown option, missing operand, a value that is not a number, an
+       OUTPUT extension of no known format, OUTPUT the same file as INPUT, a format that
+       cannot be written into a pipe, FIFO or terminal
+  3    input file missing, unreadable, or not in a format libsndfile reads; cut short, with
+       --strict
+  4    output file, picture or demo folder cannot be written or is read-only; the reader of
+       a pipe went away
   5    plug-in binary does not load
   6    plug-in binary has no VST 2 entry (VSTPluginMain or main)
   7    plug-in entry returned null or no VST 2 effect
   8    no such program or parameter in the plug-in
-  130  interrupted by a signal; nothing written
+  129  hung up (SIGHUP): no file written, a stream stops where it is
+  130  interrupted (SIGINT, Ctrl-C): the same
+  143  terminated (SIGTERM): the same
 )";
 
 [[noreturn]] void usage(const std::string& message) {
@@ -188,6 +207,9 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--plot") {
             o.plot = value();
             if (o.plot.empty()) usage("--plot: missing its file");
+        } else if (arg == "--strict") {
+            flag();
+            o.strict = true;
         } else {
             usage(arg + ": unknown option");
         }
@@ -213,6 +235,7 @@ Options parseOptions(int argc, char** argv) {
                                      : "too many files: " + operands[2]);
     o.input = operands[0];
     o.output = operands[1];
+    if (o.output == "-" && o.plot == "-") usage("OUTPUT and --plot: only one can be -");
     return o;
 }
 

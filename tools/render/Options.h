@@ -30,7 +30,7 @@ struct Options {
     enum class Mode { render, list, demo, help };
     Mode mode = Mode::render;
 
-    std::string input, output;  // render
+    std::string input, output;  // render; "-" is standard input or output
     std::string demoDir;        // demo
     std::string plot;           // render: picture of input and output, if given
     std::string pluginPath;     // empty: the plug-in beside the tool
@@ -41,6 +41,7 @@ struct Options {
     std::optional<double> tail;  // seconds of silence after the input
     std::string format, bits;    // output format and sample format, empty: as the input
     bool quiet = false;
+    bool strict = false;  // an input cut short is a failure
 };
 
 // Throws Failure(kExitUsage) with the offending word on anything it cannot use.

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "AtomicFile.h"
 #include "AudioFile.h"
 #include "Failure.h"
 #include "Interrupt.h"
+#include "OutputTarget.h"
 #include "Plot.h"
 #include "PluginHost.h"
 #include "Progress.h"
@@ -37,7 +37,21 @@ struct Channels {
 
 RenderResult renderFile(const RenderJob& job, Progress& progress) {
     const auto started = std::chrono::steady_clock::now();
+    refuseSameFile(job.input, job.output);
+    if (!job.plot.empty()) refuseSameFile(job.input, job.plot);
     InputFile in(job.input);
+    if (!job.plot.empty() && in.frames() < 0)
+        throw Failure(kExitUsage, "--plot " + job.plot + ": " + in.name() +
+                                      " has no length to draw against (see --help)");
+    // A file cut short is rendered as far as it goes, unless strict.
+    const int64_t declared = in.declaredFrames();
+    auto cutShort = [&](int64_t held) {
+        return in.name() + ": ends after " + std::to_string(held) + " of the " +
+               std::to_string(declared) + " frames its header declares" +
+               (in.endedEarly().empty() ? "" : " (" + in.endedEarly() + ")");
+    };
+    if (job.strict && declared > in.frames())
+        throw Failure(kExitInput, cutShort(in.frames()) + "; refused under --strict");
     const int fileChannels = in.channels();
     const double rate = in.rate();
 
@@ -56,11 +70,13 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     // Mono into a stereo plug-in is heard in stereo; otherwise the file keeps its channels.
     const int channels = fileChannels == 1 && outs >= 2 ? 2 : fileChannels;
     OutputFile out(job.output, outputFormat(job.output, in.info(), channels, job.format, job.bits));
-    std::unique_ptr<AtomicFile> picture;
-    if (!job.plot.empty()) picture = std::make_unique<AtomicFile>(job.plot);
+    std::unique_ptr<OutputTarget> picture;
+    if (!job.plot.empty()) picture = std::make_unique<OutputTarget>(job.plot);
+    const std::string stopped =
+        "interrupted: " + out.name() + (out.replaces() ? " not written" : " left unfinished");
 
     const int64_t tailFrames = std::llround(job.tail * rate);
-    const int64_t expected = std::max<int64_t>(in.frames(), 0) + tailFrames;
+    const int64_t expected = in.frames() < 0 ? 0 : in.frames() + tailFrames;  // 0: unknown
     const int32_t block = job.block;
     std::vector<float> source(static_cast<size_t>(block) * fileChannels);
     std::vector<float> result(static_cast<size_t>(block) * channels);
@@ -90,8 +106,7 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
             n += silence;
         }
         if (n == 0) break;
-        if (interrupted())
-            throw Failure(kExitInterrupted, "interrupted: " + job.output + " not written");
+        if (interrupted()) throw Failure(interruptionCode(), stopped);
 
         for (int j = 0; j < ins; ++j) {
             float* dst = inputs.pointers[j];
@@ -126,6 +141,11 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     plugin->stopProcess();
     plugin->suspend();
     progress.finish();
+    // A signal may have ended the input's last read.
+    if (interrupted()) throw Failure(interruptionCode(), stopped);
+    const bool truncated = declared > inputFrames;
+    if (truncated && job.strict)
+        throw Failure(kExitInput, cutShort(inputFrames) + "; refused under --strict");
 
     if (picture) {
         char tempo[32];
@@ -144,6 +164,9 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     }
     out.commit();
     if (picture) picture->commit();
+    if (truncated)
+        std::fprintf(stderr, "brakvane-render: warning: %s; rendered what it holds\n",
+                     cutShort(inputFrames).c_str());
 
     RenderResult r;
     r.frames = frame;

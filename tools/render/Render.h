@@ -1,5 +1,6 @@
 // One render: an audio file played through a plug-in as a host playing from a bar would, the
-// result written beside its name and renamed into place when complete.
+// result written as OutputTarget says: beside its name and renamed into place when complete, or
+// straight into a device, FIFO or standard output.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@ struct RenderJob {
     double tail = 0.0;
     std::string format, bits;
     std::string progressLabel;
+    bool strict = false;  // an input cut short fails instead of warning
 };
 
 struct RenderResult {
@@ -29,7 +31,8 @@ struct RenderResult {
 
 class Progress;
 
-// Throws Failure; on any failure no output or picture is left behind and existing ones stay.
+// Throws Failure; on any failure no output or picture is left behind and existing ones stay
+// (what went straight into a stream stays sent).
 RenderResult renderFile(const RenderJob& job, Progress& progress);
 
 }  // namespace render

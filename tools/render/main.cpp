@@ -6,6 +6,7 @@
 #include "Failure.h"
 #include "Interrupt.h"
 #include "Options.h"
+#include "OutputTarget.h"
 #include "PluginHost.h"
 #include "Progress.h"
 #include "Render.h"
@@ -33,6 +34,7 @@ void renderOne(const Options& o, Progress& progress) {
     job.tail = o.tail.value_or(0.0);
     job.format = o.format;
     job.bits = o.bits;
+    job.strict = o.strict;
     const RenderResult r = renderFile(job, progress);
     if (!o.quiet) printSummary(o.output, r.frames, r.rate, r.seconds);
 }
@@ -44,6 +46,11 @@ int main(int argc, char** argv) {
     try {
         const Options o = parseOptions(argc, argv);
         catchInterrupts();
+        // Audio or a picture on standard output: messages go to standard error from the start.
+        if (o.mode == Options::Mode::render) {
+            claimStandardOutput(o.output);
+            if (!o.plot.empty()) claimStandardOutput(o.plot);
+        }
         progress = Progress(!o.quiet);
         switch (o.mode) {
             case Options::Mode::help: std::fputs(helpText(), stdout); break;
