@@ -266,9 +266,9 @@ const FormatCase kFormatCases[] = {
      {},
      SF_FORMAT_AIFF | SF_FORMAT_PCM_24,
      0},
-    {"UnknownExtensionKeepsTheInputFormat",
+    {"NoExtensionKeepsTheInputFormat",
      SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
-     "out.data",
+     "out",
      {},
      SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
      0},
@@ -354,9 +354,9 @@ TEST_F(RendererTest, HelpDescribesEveryOptionAndExitCode) {
     for (const char* option :
          {"--list", "--demo DIR", "--plugin PATH", "--program N|NAME", "--set NAME=VALUE",
           "--tempo BPM", "--start-bar N", "--block N", "--tail SECONDS", "--format NAME",
-          "--bits B", "--plot FILE", "--quiet", "--help"})
+          "--bits B", "--plot FILE", "--strict", "--quiet", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
-    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 130})
+    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 129, 130, 143})
         EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  " + std::to_string(code) + " +\\w")))
             << code;
 }
