@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib/packages.sh"
 install_packages \
   build-essential cmake pkg-config binutils \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  libpng-dev zlib1g-dev libsndfile1-dev \
+  libpng-dev zlib1g-dev libsndfile1-dev sox \
   libcairo2-dev libfreetype-dev fonts-dejavu-core \
   libx11-dev libxtst-dev xvfb \
   clang libclang-rt-14-dev \
