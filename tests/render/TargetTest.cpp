@@ -164,6 +164,7 @@ struct Arrival {
     std::function<std::string()> collect;  // the bytes that arrived; none for the null device
     std::function<void()> check;           // afterwards
     std::vector<std::string> folder;       // what the test's folder holds afterwards
+    std::string skip = {};                 // why this machine cannot have the case
 };
 
 struct TargetCase {
@@ -184,7 +185,7 @@ TEST_P(OutputKinds, GetTheAudioAndStayWhatTheyWere) {
     const TargetCase& c = GetParam();
     if (c.rootOnly && geteuid() != 0) GTEST_SKIP() << "only root can do this";
     Arrival a = c.prepare(*this);
-    if (a.output.empty()) GTEST_SKIP() << "this machine has no pseudo-terminals";
+    if (!a.skip.empty()) GTEST_SKIP() << a.skip;
     const Outcome r = runOn(render(path("in.wav"), a.output), -1, a.standardOutput);
     ASSERT_EQ(r.code, 0) << r.err;
     // The summary is a message: with the audio on standard output it goes to standard error.
@@ -309,25 +310,31 @@ Arrival fifo(Targets& t) {
 Arrival nullDevice(Targets& t) {
     const std::string out = static_cast<OutputKinds&>(t).at("null.wav");
     EXPECT_EQ(mknod(out.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
-    return {out,
-            -1,
-            nullptr,
-            [out] {
-                const struct stat st = statOf(out, false);
-                EXPECT_TRUE(S_ISCHR(st.st_mode));
-                EXPECT_EQ(st.st_rdev, makedev(1, 3));
-            },
-            {"null.wav"}};
+    Arrival a{out,
+              -1,
+              nullptr,
+              [out] {
+                  const struct stat st = statOf(out, false);
+                  EXPECT_TRUE(S_ISCHR(st.st_mode));
+                  EXPECT_EQ(st.st_rdev, makedev(1, 3));
+              },
+              {"null.wav"}};
+    const int fd = open(out.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) a.skip = "the temporary folder allows no devices (nodev)";
+    if (fd >= 0) close(fd);
+    return a;
 }
 
 Arrival terminal(Targets&) {
     auto term = std::make_shared<Terminal>();
     const std::string name = term->name();
-    return {name,
-            -1,
-            [term] { return term->finish(); },
-            [name] { EXPECT_TRUE(S_ISCHR(statOf(name, false).st_mode)); },
-            {}};
+    Arrival a{name,
+              -1,
+              [term] { return term->finish(); },
+              [name] { EXPECT_TRUE(S_ISCHR(statOf(name, false).st_mode)); },
+              {}};
+    if (name.empty()) a.skip = "this machine has no pseudo-terminals";
+    return a;
 }
 
 Arrival standardOutputPipe(Targets&) {
