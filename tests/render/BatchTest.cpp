@@ -23,7 +23,7 @@ bool startsWith(const std::string& text, const std::string& start) {
 }
 
 class Batch : public RendererTest {
-protected:
+   protected:
     void SetUp() override {
         for (const char* folder : {"in", "in/sub", "out", "alone"})
             ASSERT_EQ(mkdir(path(folder).c_str(), 0777), 0) << folder;
@@ -234,6 +234,14 @@ INSTANTIATE_TEST_SUITE_P(
         BatchFailure{
             "FolderIsAFile", {"-o", "{in}/a.wav", "{in}/c.aif"}, 4, {"{in}/a.wav"}, {}, ""},
         BatchFailure{"NoInputs", {"-o", "{out}"}, 2, {"INPUT"}, {}, ""},
+        BatchFailure{
+            "StandardInputHasNoName", {"-o", "{out}", "{in}/a.wav", "-"}, 2, {"(-)"}, {}, ""},
+        BatchFailure{"SavesAreForOneRender",
+                     {"--save-preset", "{out}/p.fxp", "-o", "{out}", "{in}/a.wav"},
+                     2,
+                     {"--save-preset"},
+                     {},
+                     ""},
         BatchFailure{"PlotIsForOneRender",
                      {"--plot", "{out}/p.png", "-o", "{out}", "{in}/a.wav"},
                      2,
