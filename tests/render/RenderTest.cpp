@@ -11,13 +11,6 @@
 namespace render_test {
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
 // What a DAW does with the plug-in for a render, written out here without the renderer's code.
 std::vector<float> renderDirectly(const std::string& pluginPath, const Audio& input,
                                   int32_t program, int32_t parameter, float value, double tempo,

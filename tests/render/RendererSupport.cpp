@@ -11,6 +11,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 
 #include "SteadyTransport.h"
@@ -112,16 +113,38 @@ Outcome RendererTest::finish(pid_t pid, std::chrono::seconds limit) const {
     return r;
 }
 
-void writeAudio(const std::string& path, int format, int channels, int rate,
-                const std::vector<float>& samples) {
+namespace {
+
+template <class Sample, class Write>
+void writeFile(const std::string& path, int format, int channels, int rate,
+               const std::vector<Sample>& samples, Write write) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
     info.format = format;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
-    sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
+    write(f, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
     sf_close(f);
+}
+
+}  // namespace
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+void writeAudio(const std::string& path, int format, int channels, int rate,
+                const std::vector<float>& samples) {
+    writeFile(path, format, channels, rate, samples, sf_writef_float);
+}
+
+void writeInts(const std::string& path, int format, int channels, int rate,
+               const std::vector<int32_t>& samples) {
+    writeFile(path, format, channels, rate, samples, sf_writef_int);
 }
 
 Audio readAudio(const std::string& path) {

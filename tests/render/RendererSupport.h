@@ -53,6 +53,9 @@ class RendererTest : public ::testing::Test {
 
 void writeAudio(const std::string& path, int format, int channels, int rate,
                 const std::vector<float>& samples);
+// The same from integers as libsndfile takes them (full scale at 2^31).
+void writeInts(const std::string& path, int format, int channels, int rate,
+               const std::vector<int32_t>& samples);
 // Reads to the end, whatever length the header gives (a stream's may give none).
 Audio readAudio(const std::string& path);
 
@@ -86,6 +89,9 @@ class Feed {
 
 // Deterministic noise and tones within +-0.9, on the 16-bit grid so that every format keeps it.
 std::vector<float> testSignal(int channels, int64_t frames, uint32_t seed);
+
+// The text's lines, without their ends.
+std::vector<std::string> lines(const std::string& text);
 
 // The names in a folder, sorted.
 std::vector<std::string> listFolder(const std::string& path);
