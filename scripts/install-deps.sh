@@ -20,7 +20,7 @@ fi
 install_packages "${demo_packages[@]}" \
   binutils \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  libsamplerate0-dev libxtst-dev xvfb \
+  libsamplerate0-dev libxtst-dev xvfb sox \
   clang libclang-rt-14-dev \
   zam-plugins \
   ardour \

@@ -11,19 +11,12 @@
 namespace render_test {
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
 bool startsWith(const std::string& text, const std::string& start) {
     return text.compare(0, start.size(), start) == 0;
 }
 
 class Batch : public RendererTest {
-protected:
+   protected:
     void SetUp() override {
         for (const char* folder : {"in", "in/sub", "out", "alone"})
             ASSERT_EQ(mkdir(path(folder).c_str(), 0777), 0) << folder;
@@ -234,6 +227,14 @@ INSTANTIATE_TEST_SUITE_P(
         BatchFailure{
             "FolderIsAFile", {"-o", "{in}/a.wav", "{in}/c.aif"}, 4, {"{in}/a.wav"}, {}, ""},
         BatchFailure{"NoInputs", {"-o", "{out}"}, 2, {"INPUT"}, {}, ""},
+        BatchFailure{
+            "StandardInputHasNoName", {"-o", "{out}", "{in}/a.wav", "-"}, 2, {"(-)"}, {}, ""},
+        BatchFailure{"SavesAreForOneRender",
+                     {"--save-preset", "{out}/p.fxp", "-o", "{out}", "{in}/a.wav"},
+                     2,
+                     {"--save-preset"},
+                     {},
+                     ""},
         BatchFailure{"PlotIsForOneRender",
                      {"--plot", "{out}/p.png", "-o", "{out}", "{in}/a.wav"},
                      2,

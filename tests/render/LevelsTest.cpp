@@ -24,18 +24,6 @@ std::vector<int32_t> readInts(const std::string& path, SF_INFO* info = nullptr) 
     return v;
 }
 
-void writeInts(const std::string& path, int format, int channels, int rate,
-               const std::vector<int32_t>& samples) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
-    sf_writef_int(f, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
-    sf_close(f);
-}
-
 // A depth and a format that has it; the output follows the input's format.
 struct Depth {
     const char* name;

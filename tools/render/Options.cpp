@@ -25,7 +25,7 @@ program, in ../lib/vst from it, ~/.vst, each folder of LXVST_PATH (separated by 
 
 Modes:
   INPUT OUTPUT       render INPUT (any file libsndfile reads: WAV, AIFF, FLAC, Ogg, ...)
-                     into OUTPUT
+                     into OUTPUT; - is standard input as INPUT, standard output as OUTPUT
   -o, --output-dir DIR INPUT...
                      render each INPUT into DIR/NAME.EXT: NAME is the input's file name
                      without its extension, EXT the --format name if given, else the input's
@@ -72,11 +72,15 @@ Options:
                      input at another rate is converted to it first (libsamplerate, its best
                      converter), no more than 256 times up or down (default: the input's rate)
   --format NAME      output format: wav, aiff, flac, ogg, opus, mp3, caf, w64, rf64 or au
-                     (default: from OUTPUT's extension, else the input's format)
+                     (default: from OUTPUT's extension, wav for -, the input's format for a
+                     name without one; an extension of no format listed here is refused)
   --bits B           output samples: 16, 24, 32 or float (default: as the input where the
                      format allows it; ogg, opus and mp3 have none)
   --no-dither        round fixed-point output without dither (see "Levels" below)
-  --plot FILE        also draw the input and output waveforms into the PNG file FILE
+  --plot FILE        also draw the input and output waveforms into the PNG file FILE (not
+                     for an INPUT of unknown length, as a stream from a pipe)
+  --strict           an INPUT that ends before its header says is an error (exit 3), not
+                     a warning
   -q, --quiet        no progress bar and no summary lines; warnings are still given
 
 The host's sample rate is the input's, or --rate. The time information advances block by
@@ -93,8 +97,17 @@ Samples beyond a fixed-point format's range are clipped to it, with a warning on
 error. The summary line gives the output's peak in dBFS and the number of its samples at or
 beyond full scale (magnitude 1 or more), both taken before rounding.
 
-Output is written to a temporary file beside OUTPUT and renamed into place when complete: on
-any failure an existing OUTPUT is left as it was.
+A regular OUTPUT, or one that does not exist yet, is written to a temporary file beside it and
+renamed into place when complete, keeping the permission bits (and, where allowed, the owner) of
+the file it replaces: on any failure an existing OUTPUT is left as it was. An existing OUTPUT
+with no write permission bit is refused, also for root. A symbolic link is followed, through a
+chain of them, to its file, which is replaced so; the link stays a link. Anything else (a
+device, a FIFO, a terminal) and - are written straight into, never renamed over or removed;
+where that cannot seek back (a pipe, a FIFO, a terminal), only wav, au, flac, ogg and opus can
+be written, and WAV and AU say that their length is unknown (0xFFFFFFFF). With OUTPUT -, every
+message goes to standard error. An OUTPUT that is INPUT itself, by any name or link, is refused
+before anything is read. An INPUT that ends before its header says (cut short) is rendered as
+far as it goes, with one warning line giving both frame counts.
 
 Several inputs (-o DIR): a progress bar and a summary line for each file, then one summary
 line for all. Two inputs that would write the same DIR/NAME.EXT, or an output that is one of
@@ -117,15 +130,21 @@ Exit codes:
   0    success
   1    unexpected internal failure
   2    bad command line: unknown option, missing operand, a value that is not a number, two
-       inputs for one output name
-  3    input file missing, unreadable, or not in a format libsndfile reads
-  4    output file, picture, program file or demo folder cannot be written
+       inputs for one output name, an OUTPUT extension of no known format, OUTPUT the same
+       file as INPUT, a format that cannot be written into a pipe, FIFO or terminal
+  3    input file missing, unreadable, or not in a format libsndfile reads; cut short, with
+       --strict
+  4    output file, picture, program file or demo folder cannot be written or is read-only;
+       the reader of a pipe went away
   5    plug-in binary not found or does not load
   6    plug-in binary has no VST 2 entry (VSTPluginMain or main)
   7    plug-in entry returned null or no VST 2 effect
   8    no such program or parameter in the plug-in
   9    preset or bank file missing, unreadable, corrupt, or not for this plug-in
-  130  interrupted by a signal; nothing written (with -o: the file being rendered)
+  129  hung up (SIGHUP): no file written (with -o: the file being rendered), a stream stops
+       where it is
+  130  interrupted (SIGINT, Ctrl-C): the same
+  143  terminated (SIGTERM): the same
 )";
 
 [[noreturn]] void usage(const std::string& message) {
@@ -271,6 +290,9 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--plot") {
             o.plot = value();
             if (o.plot.empty()) usage("--plot: missing its file");
+        } else if (arg == "--strict") {
+            flag();
+            o.strict = true;
         } else {
             usage(arg + ": unknown option");
         }
@@ -299,6 +321,8 @@ Options parseOptions(int argc, char** argv) {
     if (!o.thumbnailDir.empty()) usage("--thumbnails is for --demo");
     if (!o.outputDir.empty()) {
         if (operands.empty()) usage("-o " + o.outputDir + ": missing the INPUT files");
+        for (const std::string& input : operands)
+            if (input == "-") usage("-o takes files: standard input (-) has no name to write");
         if (!o.plot.empty()) usage("-o and --plot: --plot is for one render");
         if (!o.savePreset.empty() || !o.saveBank.empty())
             usage("-o and --save-preset or --save-bank: save with one render or without INPUT");
@@ -318,6 +342,7 @@ Options parseOptions(int argc, char** argv) {
                                            " (several inputs go into a folder: -o DIR)");
     o.input = operands[0];
     o.output = operands[1];
+    if (o.output == "-" && o.plot == "-") usage("OUTPUT and --plot: only one can be -");
     return o;
 }
 

@@ -34,7 +34,7 @@ struct Options {
     enum class Mode { render, batch, list, demo, save, help, version };
     Mode mode = Mode::render;
 
-    std::string input, output;        // render
+    std::string input, output;        // render; "-" is standard input or output
     std::vector<std::string> inputs;  // batch: each into outputDir
     std::string outputDir;            // batch
     std::string demoDir;              // demo
@@ -51,6 +51,7 @@ struct Options {
     int rate = 0;                // the plug-in's and the output's sample rate; 0: the input's
     bool dither = true;          // fixed-point outputs of up to 24 bits
     bool quiet = false;
+    bool strict = false;  // an input cut short is a failure
 };
 
 // Throws Failure(kExitUsage) with the offending word on anything it cannot use.

@@ -96,7 +96,7 @@ SavedPrograms::SavedPrograms(vsthost::Plugin& plugin, const std::string& presetP
     const int32_t current = plugin.program();
     const std::string count = std::to_string(plugin.numParams());
     auto write = [&](const std::string& path, const std::vector<uint8_t>& bytes) {
-        files_.push_back(std::make_unique<AtomicFile>(path));
+        files_.push_back(std::make_unique<OutputTarget>(path));
         files_.back()->write(bytes.data(), bytes.size());
     };
     if (!presetPath.empty()) {

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "AtomicFile.h"
 #include "AudioFile.h"
 #include "Failure.h"
 #include "Interrupt.h"
+#include "OutputTarget.h"
 #include "Plot.h"
 #include "PluginHost.h"
 #include "Presets.h"
@@ -53,12 +53,28 @@ RenderJob renderJob(const Options& o, const std::string& input, const std::strin
     job.bits = o.bits;
     job.rate = o.rate;
     job.dither = o.dither;
+    job.strict = o.strict;
     return job;
 }
 
 RenderResult renderFile(const RenderJob& job, Progress& progress) {
     const auto started = std::chrono::steady_clock::now();
+    refuseSameFile(job.input, job.output);
+    for (const std::string* also : {&job.plot, &job.savePreset, &job.saveBank})
+        if (!also->empty()) refuseSameFile(job.input, *also);
     InputFile in(job.input);
+    if (!job.plot.empty() && in.frames() < 0)
+        throw Failure(kExitUsage, "--plot " + job.plot + ": " + in.name() +
+                                      " has no length to draw against (see --help)");
+    // A file cut short is rendered as far as it goes, unless strict.
+    const int64_t declared = in.declaredFrames();
+    auto cutShort = [&](int64_t held) {
+        return in.name() + ": ends after " + std::to_string(held) + " of the " +
+               std::to_string(declared) + " frames its header declares" +
+               (in.endedEarly().empty() ? "" : " (" + in.endedEarly() + ")");
+    };
+    if (job.strict && declared > in.frames())
+        throw Failure(kExitInput, cutShort(in.frames()) + "; refused under --strict");
     const int fileChannels = in.channels();
     const int hostRate = job.rate > 0 ? job.rate : in.rate();
     const double rate = hostRate;
@@ -89,13 +105,15 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     heard.samplerate = hostRate;
     OutputFile out(job.output, outputFormat(job.output, heard, channels, job.format, job.bits),
                    job.dither);
-    std::unique_ptr<AtomicFile> picture, thumbnail;
-    if (!job.plot.empty()) picture = std::make_unique<AtomicFile>(job.plot);
-    if (!job.thumbnail.empty()) thumbnail = std::make_unique<AtomicFile>(job.thumbnail);
+    std::unique_ptr<OutputTarget> picture, thumbnail;
+    if (!job.plot.empty()) picture = std::make_unique<OutputTarget>(job.plot);
+    if (!job.thumbnail.empty()) thumbnail = std::make_unique<OutputTarget>(job.thumbnail);
+    const std::string stopped =
+        "interrupted: " + out.name() + (out.replaces() ? " not written" : " left unfinished");
 
     const int64_t tailFrames = std::llround(job.tail * rate);
-    const int64_t expected =
-        (resampler ? resampler->frames() : std::max<int64_t>(in.frames(), 0)) + tailFrames;
+    const int64_t known = resampler ? resampler->frames() : in.frames();
+    const int64_t expected = in.frames() < 0 ? 0 : known + tailFrames;  // 0: unknown
     const int32_t block = job.block;
     std::vector<float> source(static_cast<size_t>(block) * fileChannels);
     std::vector<float> result(static_cast<size_t>(block) * channels);
@@ -130,8 +148,7 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
             n += silence;
         }
         if (n == 0) break;
-        if (interrupted())
-            throw Failure(kExitInterrupted, "interrupted: " + job.output + " not written");
+        if (interrupted()) throw Failure(interruptionCode(), stopped);
 
         for (int j = 0; j < ins; ++j) {
             float* dst = inputs.pointers[j];
@@ -170,6 +187,11 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     plugin->stopProcess();
     plugin->suspend();
     progress.finish();
+    // A signal may have ended the input's last read.
+    if (interrupted()) throw Failure(interruptionCode(), stopped);
+    const bool truncated = declared > inputFrames;
+    if (truncated && job.strict)
+        throw Failure(kExitInput, cutShort(inputFrames) + "; refused under --strict");
 
     const PictureTime time{inputFrames, frame, 4.0 * 60.0 * rate / job.transport.tempo,
                            job.transport.startBar};
@@ -197,8 +219,10 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     out.commit();
     if (picture) picture->commit();
     if (thumbnail) thumbnail->commit();
-
     saved.commit();
+    if (truncated)
+        std::fprintf(stderr, "brakvane-render: warning: %s; rendered what it holds\n",
+                     cutShort(inputFrames).c_str());
 
     RenderResult r;
     r.frames = frame;

@@ -1,5 +1,6 @@
 // One render: an audio file played through a plug-in as a host playing from a bar would, the
-// result written beside its name and renamed into place when complete.
+// result written as OutputTarget says: beside its name and renamed into place when complete, or
+// straight into a device, FIFO or standard output.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ struct RenderJob {
     int rate = 0;        // the plug-in's and the output's; 0: the input's
     bool dither = true;  // fixed-point outputs of up to 24 bits
     std::string progressLabel;
+    bool strict = false;  // an input cut short fails instead of warning
 };
 
 struct RenderResult {
@@ -40,7 +42,8 @@ class Progress;
 // A render of input into output with the options' settings.
 RenderJob renderJob(const Options& options, const std::string& input, const std::string& output);
 
-// Throws Failure; on any failure no output or picture is left behind and existing ones stay.
+// Throws Failure; on any failure no output or picture is left behind and existing ones stay
+// (what went straight into a stream stays sent).
 RenderResult renderFile(const RenderJob& job, Progress& progress);
 
 }  // namespace render

@@ -7,6 +7,7 @@
 #include "Failure.h"
 #include "Interrupt.h"
 #include "Options.h"
+#include "OutputTarget.h"
 #include "PluginHost.h"
 #include "Presets.h"
 #include "Progress.h"
@@ -44,6 +45,11 @@ int main(int argc, char** argv) {
     try {
         const Options o = parseOptions(argc, argv);
         catchInterrupts();
+        // Audio or a picture on standard output: messages go to standard error from the start.
+        if (o.mode == Options::Mode::render) {
+            claimStandardOutput(o.output);
+            if (!o.plot.empty()) claimStandardOutput(o.plot);
+        }
         progress = Progress(!o.quiet);
         int status = kExitOk;
         switch (o.mode) {
