@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib/packages.sh"
 install_packages "${demo_packages[@]}" \
   binutils \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  libsamplerate0-dev libxtst-dev xvfb \
+  libsamplerate0-dev libxtst-dev libxres-dev xvfb \
   clang libclang-rt-14-dev \
   zam-plugins \
   ardour \
