@@ -37,7 +37,7 @@ std::unique_ptr<Panel> Panel::create(EntryFunction entry, unsigned long parent, 
     for (uint32_t port = lv2ports::kFirstControl; port < lv2ports::kNumPorts; ++port) {
         const int32_t parameter = lv2ports::kPortParameter.of[port];
         if (lv2ports::isControlInput(parameter))
-            panel->port_[port] = effect->getParameter(effect, parameter);
+            panel->port_[port] = panel->taken_[port] = effect->getParameter(effect, parameter);
     }
 
     if (!panel->openWindow(parent)) return nullptr;
@@ -90,15 +90,22 @@ void Panel::readWindowEvents() {
 
 void Panel::idle() {
     readWindowEvents();  // the host's moves and sizes of the window: nothing to do but read them
+    takePortValues();    // before the editor reads the pointer, which may edit one of them
     effect_->dispatcher(effect_, effEditIdle, 0, 0, nullptr, 0.0f);
 }
 
 void Panel::portEvent(uint32_t port, float value) {
-    if (port >= lv2ports::kNumPorts) return;
-    const int32_t parameter = lv2ports::kPortParameter.of[port];
-    if (!lv2ports::isControlInput(parameter) || sameBits(value, port_[port])) return;
-    port_[port] = value;
-    effect_->setParameter(effect_, parameter, value);
+    if (port < lv2ports::kNumPorts && lv2ports::isControlInput(lv2ports::kPortParameter.of[port]))
+        port_[port] = value;
+}
+
+void Panel::takePortValues() {
+    for (uint32_t port = lv2ports::kFirstControl; port < lv2ports::kNumPorts; ++port) {
+        const int32_t parameter = lv2ports::kPortParameter.of[port];
+        if (!lv2ports::isControlInput(parameter) || sameBits(port_[port], taken_[port])) continue;
+        taken_[port] = port_[port];
+        effect_->setParameter(effect_, parameter, port_[port]);
+    }
 }
 
 intptr_t VSTCALLBACK Panel::hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t,
@@ -134,8 +141,9 @@ bool Panel::touch(int32_t parameter, bool grabbed) {
     return true;
 }
 
+// The panel's effect holds the value already: the edit, or what the edit set off.
 void Panel::write(uint32_t port, float value) {
-    port_[port] = value;
+    port_[port] = taken_[port] = value;
     host_.write(host_.controller, port, sizeof value, 0, &value);
 }
 

@@ -2,8 +2,10 @@
 // its own through the entry function, with a host callback of its own, and opens that effect's
 // editor in a window of the panel's inside the host's parent window. The effect never processes
 // audio and the panel never reaches the host's DSP instance, which may run in another process:
-// - a control input's value from the host reaches the panel's effect through setParameter once,
-//   when it differs from the port's last value, as the DSP adapter hands it to its effect;
+// - the host's control input values reach the panel's effect as the DSP adapter hands them to
+//   its effect at a run: at the next idle, the ones that changed, once, in port order. Hosts send
+//   a preset's or a session's values in an order of their own (by symbol, say), and kSync must
+//   come before the LFO's multiple and rate it resets, on the panel as in the DSP;
 // - the editor's automation becomes the host's port writes, its begin and end of an edit the
 //   host's ui:touch grab and release (where the host offers ui:touch);
 // - what an edit sets off in the effect besides its own parameter (kSync resets kLfoRateMultiple
@@ -49,9 +51,10 @@ class Panel {
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // A control port's value from the host; other ports are not the panel's.
+    // A control port's value from the host, for the next idle; other ports are not the panel's.
     void portEvent(uint32_t port, float value);
-    // The editor's idle: its window's events, the values handed to it, its drawing.
+    // The host's values that changed, then the editor's idle: its window's events, the values
+    // handed to it, its drawing.
     void idle();
 
    private:
@@ -60,6 +63,7 @@ class Panel {
                                              intptr_t value, void* ptr, float opt);
     void edited(int32_t parameter, float value);
     bool touch(int32_t parameter, bool grabbed);
+    void takePortValues();
     void write(uint32_t port, float value);
     bool openWindow(unsigned long parent);
     void readWindowEvents();
@@ -67,10 +71,11 @@ class Panel {
     const Host host_;
     AEffect* effect_ = nullptr;
     bool editorOpen_ = false;
-    // Each control input as the host holds it, as far as the panel knows: what the host sent or
-    // the panel wrote last, from the values of the effect's creation on, as the DSP adapter
-    // starts.
+    // Each control input as the host holds it, as far as the panel knows (what the host sent or
+    // the panel wrote last), and what the panel's effect took of it last, as the DSP adapter
+    // keeps it. Both start with the values of the effect's creation, as the adapter's does.
     float port_[lv2ports::kNumPorts] = {};
+    float taken_[lv2ports::kNumPorts] = {};
 
     _XDisplay* display_ = nullptr;
     unsigned long window_ = 0;

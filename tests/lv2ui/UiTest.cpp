@@ -158,18 +158,44 @@ TEST_F(UiTest, TheEditorOpensInsideTheParentAtThePanelsSizeAndGoesWithCleanup) {
     }
 }
 
-TEST_F(UiTest, PortValuesReachThePanelOncePerChange) {
+// As the DSP adapter takes the host's values at a run: those that changed since the last idle,
+// once each, in port order, whatever order the host sent them in.
+TEST_F(UiTest, PortValuesReachThePanelAtTheIdleAsTheDspTakesThem) {
     auto ui = open(parent);
     const XWindow editor = editorOf(*ui);
     ASSERT_NE(editor, 0u);
-    const Settings settings{{kFreq, 0.9f},        {kFilterType, 1.0f}, {kScrambleDry, 1.0f},
-                            {kBeat, 0.7f},        {kSens, 0.3f},       {kLfoRateMultiple, 1.0f},
-                            {kLfoRate, 0.8f},     {kSync, 1.0f},       {kLfoRate, 0.6f},
-                            {kOutputVolume, 0.2f}};
-    for (auto [index, value] : settings) ui->portEvent(portOf(index), value);
-    // Sync again with its value unchanged: the DSP takes no change, so neither does the panel,
-    // and the LFO rate just set stays.
-    ui->portEvent(portOf(kSync), 1.0f);
+    const struct {
+        const char* name;
+        Settings sent;   // by the host, in its order
+        Settings taken;  // by the panel's effect, in this order
+    } bursts[] = {
+        {"values the panel shows",
+         {{kOutputVolume, 0.2f},
+          {kFreq, 0.9f},
+          {kFilterType, 1.0f},
+          {kScrambleDry, 1.0f},
+          {kBeat, 0.7f},
+          {kSens, 0.3f}},
+         {{kFreq, 0.9f},
+          {kSens, 0.3f},
+          {kFilterType, 1.0f},
+          {kBeat, 0.7f},
+          {kScrambleDry, 1.0f},
+          {kOutputVolume, 0.2f}}},
+        {"a preset's values by symbol: kSync comes first all the same",
+         {{kLfoRateMultiple, 1.0f}, {kLfoRate, 0.8f}, {kSync, 1.0f}},
+         {{kSync, 1.0f}, {kLfoRateMultiple, 1.0f}, {kLfoRate, 0.8f}}},
+        {"kSync unchanged resets nothing", {{kSync, 1.0f}, {kLfoRate, 0.6f}}, {{kLfoRate, 0.6f}}},
+        {"kSync changed and changed back", {{kSync, 0.0f}, {kSync, 1.0f}}, {}},
+        {"kSync alone resets the LFO's multiple and rate", {{kSync, 0.0f}}, {{kSync, 0.0f}}},
+    };
+    Settings shown;
+    for (const auto& b : bursts) {
+        for (auto [index, value] : b.sent) ui->portEvent(portOf(index), value);
+        shown.insert(shown.end(), b.taken.begin(), b.taken.end());
+        EXPECT_EQ(shows(*ui, editor, expectedAfter(shown)), "") << b.name;
+    }
+
     // Not the panel's: a readout, an audio port, no port at all, other formats.
     ui->portEvent(portOf(kVuLeft), 1.0f);
     ui->portEvent(lv2ports::kInLeft, 0.5f);
@@ -178,7 +204,7 @@ TEST_F(UiTest, PortValuesReachThePanelOncePerChange) {
     const double wide = 0.1;
     ui->rawPortEvent(portOf(kQ), sizeof value, 1, &value);
     ui->rawPortEvent(portOf(kQ), sizeof wide, 0, &wide);
-    EXPECT_EQ(shows(*ui, editor, expectedAfter(settings)), "");
+    EXPECT_EQ(shows(*ui, editor, expectedAfter(shown)), "");
     EXPECT_TRUE(ui->calls().empty()) << "the host's values were written back";
 }
 
