@@ -6,6 +6,10 @@ source "$(dirname "$0")/lib/packages.sh"
 
 # LV2: lv2-dev has the headers and lv2_validate, which runs sordi's sord_validate; lilv-utils has
 # lv2ls, lv2info and lv2apply, liblilv-dev the hosts' library the tests read the bundle with.
+# The LV2 UI in jalv: jalv.gtk3 embeds X11 UIs through suil's X11-in-GTK 3 module
+# (libsuil-0-0's suil-0/libsuil_x11_in_gtk3.so), on jackd2's dummy backend, with openbox as the
+# window manager; the screenshots come from imagemagick's import, the window trees from
+# x11-utils' xwininfo.
 
 install_packages "${demo_packages[@]}" \
   binutils \
@@ -14,4 +18,5 @@ install_packages "${demo_packages[@]}" \
   clang libclang-rt-14-dev \
   zam-plugins \
   ardour \
-  lv2-dev liblilv-dev lilv-utils sordi
+  lv2-dev liblilv-dev lilv-utils sordi \
+  jalv libsuil-0-0 jackd2 openbox imagemagick x11-utils

@@ -14,6 +14,7 @@
 
 #include "Bundle.h"
 #include "Lv2Host.h"
+#include "PanelPicture.h"
 #include "Ports.h"
 #include "UiHost.h"
 #include "XClients.h"
@@ -26,18 +27,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 namespace {
-
-using Settings = std::vector<std::pair<int32_t, float>>;
-
-// What the editor of an effect made in-process shows after these settings, in this order.
-Picture expectedAfter(const Settings& settings) {
-    Effect fx;
-    fx.open();
-    fx.idle();
-    for (auto [index, value] : settings) fx.effect().setParameter(index, value);
-    fx.idle();
-    return fx.picture();
-}
 
 class UiTest : public ::testing::Test {
    protected:
@@ -152,7 +141,7 @@ TEST_F(UiTest, TheEditorOpensInsideTheParentAtThePanelsSizeAndGoesWithCleanup) {
         const XWindow editor = editorOf(*ui);
         ASSERT_NE(editor, 0u) << "no editor window appeared";
         EXPECT_EQ(x.geometry(editor), panelRect());
-        EXPECT_EQ(shows(*ui, editor, expectedAfter({})), "");
+        EXPECT_EQ(shows(*ui, editor, panelAfter({})), "");
         ui->cleanup();
         EXPECT_TRUE(x.children(parent).empty());
     }
@@ -193,7 +182,7 @@ TEST_F(UiTest, PortValuesReachThePanelAtTheIdleAsTheDspTakesThem) {
     for (const auto& b : bursts) {
         for (auto [index, value] : b.sent) ui->portEvent(portOf(index), value);
         shown.insert(shown.end(), b.taken.begin(), b.taken.end());
-        EXPECT_EQ(shows(*ui, editor, expectedAfter(shown)), "") << b.name;
+        EXPECT_EQ(shows(*ui, editor, panelAfter(shown)), "") << b.name;
     }
 
     // Not the panel's: a readout, an audio port, no port at all, other formats.
@@ -204,7 +193,7 @@ TEST_F(UiTest, PortValuesReachThePanelAtTheIdleAsTheDspTakesThem) {
     const double wide = 0.1;
     ui->rawPortEvent(portOf(kQ), sizeof value, 1, &value);
     ui->rawPortEvent(portOf(kQ), sizeof wide, 0, &wide);
-    EXPECT_EQ(shows(*ui, editor, expectedAfter(shown)), "");
+    EXPECT_EQ(shows(*ui, editor, panelAfter(shown)), "");
     EXPECT_TRUE(ui->calls().empty()) << "the host's values were written back";
 }
 
@@ -225,7 +214,7 @@ TEST_F(UiTest, ADragOnFreqWritesTheFreqPortBetweenGrabAndRelease) {
                         ElementsAre(grabbed(freq), written(freq, 0.5f), released(freq)));
         else
             EXPECT_THAT(ui->calls(), ElementsAre(written(freq, 0.5f)));
-        EXPECT_EQ(shows(*ui, editor, expectedAfter({{kFreq, 0.5f}})), "");
+        EXPECT_EQ(shows(*ui, editor, panelAfter({{kFreq, 0.5f}})), "");
     }
 }
 
@@ -289,8 +278,7 @@ TEST_F(UiTest, ThePortsAfterAnEditReopenAsTheEditLeftThem) {
     for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kNumPorts; ++p)
         if (lv2ports::isControlInput(lv2ports::kPortParameter.of[p]))
             reopened->portEvent(p, ports[p]);
-    const Picture edited =
-        expectedAfter({{kLfoRateMultiple, 1.0f}, {kLfoRate, 0.8f}, {kSync, 1.0f}});
+    const Picture edited = panelAfter({{kLfoRateMultiple, 1.0f}, {kLfoRate, 0.8f}, {kSync, 1.0f}});
     EXPECT_EQ(shows(*live, editor, edited), "");
     EXPECT_EQ(shows(*reopened, again, edited), "");
 }
@@ -339,7 +327,7 @@ TEST_F(UiTest, AHostThatDestroysItsWindowBeforeCleanupKeepsRunning) {
     auto ui = open(parent);
     const XWindow editor = editorOf(*ui);
     ASSERT_NE(editor, 0u);
-    EXPECT_EQ(shows(*ui, editor, expectedAfter({})), "");
+    EXPECT_EQ(shows(*ui, editor, panelAfter({})), "");
 }
 
 TEST_F(UiTest, TwentyOpenAndCloseCyclesLeaveNoWindowAndNoConnection) {
