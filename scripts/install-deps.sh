@@ -16,13 +16,17 @@ if ! package_installed jackd2; then
   need_root "apt-get install --no-install-recommends jackd2"
   echo "jackd2 jackd/tweak_rt_limits boolean false" | debconf-set-selections
 fi
+# The LV2 UI in jalv: jalv.gtk3 embeds X11 UIs through suil's X11-in-GTK 3 module
+# (libsuil-0-0's suil-0/libsuil_x11_in_gtk3.so), on jackd2's dummy backend, with openbox as the
+# window manager; the screenshots come from imagemagick's import, the window trees from
+# x11-utils' xwininfo.
 
 install_packages "${demo_packages[@]}" \
   binutils \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  libsamplerate0-dev libxtst-dev xvfb sox \
+  libsamplerate0-dev libxtst-dev libxres-dev xvfb sox \
   clang libclang-rt-14-dev \
   zam-plugins \
   ardour \
   lv2-dev liblilv-dev lilv-utils sordi \
-  jalv jackd2 libjack-jackd2-dev calf-plugins
+  jalv libsuil-0-0 jackd2 libjack-jackd2-dev calf-plugins openbox imagemagick x11-utils

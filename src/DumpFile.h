@@ -1,4 +1,5 @@
-// Where the diagnostic dump file lives, and how it is replaced: one implementation per platform.
+// Where the diagnostic dump file lives, and how it is replaced: one implementation per platform,
+// and one with no place at all for binaries whose effect the user does not hear.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #include "EditorSupport.h"
 
+#include <png.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -42,6 +44,30 @@ Picture pictureOf(const CDrawContext& image) {
     p.height = image.getHeight();
     for (long i = 0; i < p.width * p.height; ++i)
         p.rgb.insert(p.rgb.end(), image.getPixels() + i * 4, image.getPixels() + i * 4 + 3);
+    return p;
+}
+
+Picture readPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture p;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
+    image.format = PNG_FORMAT_RGB;
+    p.width = image.width;
+    p.height = image.height;
+    p.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return {};
+    return p;
+}
+
+Picture crop(const Picture& picture, const CRect& area) {
+    Picture p;
+    p.width = area.width();
+    p.height = area.height();
+    for (long y = area.top; y < area.bottom; ++y) {
+        const unsigned char* row = picture.rgb.data() + (y * picture.width + area.left) * 3;
+        p.rgb.insert(p.rgb.end(), row, row + area.width() * 3);
+    }
     return p;
 }
 

@@ -44,6 +44,10 @@ struct Picture {
     const unsigned char* at(long x, long y) const { return &rgb[(y * width + x) * 3]; }
 };
 Picture pictureOf(const CDrawContext& image);
+// A PNG file's pixels; an empty picture when it cannot be read.
+Picture readPng(const std::string& path);
+// The part of the picture inside area, which lies within it.
+Picture crop(const Picture& picture, const CRect& area);
 // The panel with each control (rows of layout::kControls) showing the given frame, composited in
 // the layout's order.
 Picture reference(const std::vector<long>& frames);

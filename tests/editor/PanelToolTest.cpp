@@ -1,6 +1,5 @@
 // brakvane-panel run as a process: the picture it writes is the editor's own for the settings
 // given, and wrong arguments are refused with a reason. The README's picture is its output.
-#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -26,19 +25,6 @@ ToolRun panel(const std::string& arguments) {
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
-}
-
-Picture readPng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Picture p;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-    image.format = PNG_FORMAT_RGB;
-    p.width = image.width;
-    p.height = image.height;
-    p.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return {};
-    return p;
 }
 
 class PanelToolTest : public ::testing::Test {

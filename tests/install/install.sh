@@ -39,7 +39,7 @@ mkdir -p "$home"
 
 # Exactly the plug-ins and the tools, nowhere else; the bundle as the build assembled it.
 bundle=$lv2/brakvane.lv2
-bundle_files=(brakvane_lv2.so brakvane.ttl manifest.ttl presets.ttl)
+bundle_files=(brakvane_lv2.so brakvane_lv2_ui.so brakvane.ttl manifest.ttl presets.ttl)
 expected=$(printf '%s\n' "$vst/brakvane.so" "$bin/brakvane-panel" "$bin/brakvane-render" \
   "$bin/brakvane-torture" "${bundle_files[@]/#/$bundle/}" | sort)
 installed=$(find "$root" -type f | sort)
@@ -67,7 +67,7 @@ else
   grep -qxF urn:brakvane:filter "$tmp/lv2ls.out" ||
     { cat "$tmp/lv2ls.out"; fail "lv2ls does not list urn:brakvane:filter"; }
   "${lv2_env[@]}" lv2info urn:brakvane:filter >"$tmp/lv2info.out" || fail "lv2info did not run"
-  [ "$(awk '$1 == "Binary:" { print $2 }' "$tmp/lv2info.out")" = "file://$bundle/brakvane_lv2.so" ] ||
+  [ "$(awk '$1 == "Binary:" { print $2; exit }' "$tmp/lv2info.out")" = "file://$bundle/brakvane_lv2.so" ] ||
     { cat "$tmp/lv2info.out"; fail "lv2info does not find the plug-in in $bundle"; }
   echo "$layout: lv2ls and lv2info find urn:brakvane:filter in $bundle"
 fi

@@ -3,9 +3,10 @@
 // maker and version, every parameter's name, default (the value after loading, program 0's) and
 // the texts of a stepped control's positions, and the values each factory program sets. The
 // parameter table adds what the binary does not say: which parameters are ports, their symbols,
-// kinds and step counts (lv2/Ports.h).
+// kinds and step counts (lv2/Ports.h). The plug-in's UI, in the UI's binary, is described beside
+// it.
 //
-//   brakvane-lv2ttl PLUGIN BUNDLE_DIR URI BINARY
+//   brakvane-lv2ttl PLUGIN BUNDLE_DIR URI BINARY UI_URI UI_BINARY
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -139,6 +140,7 @@ const char* const kPrefixes =
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 std::string presetUri(const std::string& uri, int32_t program) {
@@ -147,10 +149,18 @@ std::string presetUri(const std::string& uri, int32_t program) {
     return uri + ":preset:" + number;
 }
 
-std::string manifest(const std::string& uri, const std::string& binary, int32_t programs) {
+// The UI's shared object and its class; the UI's features are in the plug-in's description.
+struct Ui {
+    std::string uri, binary;
+};
+
+std::string manifest(const std::string& uri, const std::string& binary, const Ui& ui,
+                     int32_t programs) {
     std::ostringstream s;
     s << kPrefixes;
     s << "<" << uri << ">\n\ta lv2:Plugin ;\n\tlv2:binary <" << binary
+      << "> ;\n\trdfs:seeAlso <brakvane.ttl> .\n";
+    s << "\n<" << ui.uri << ">\n\ta ui:X11UI ;\n\tlv2:binary <" << ui.binary
       << "> ;\n\trdfs:seeAlso <brakvane.ttl> .\n";
     for (int32_t p = 0; p < programs; ++p)
         s << "\n<" << presetUri(uri, p) << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" << uri
@@ -158,9 +168,22 @@ std::string manifest(const std::string& uri, const std::string& binary, int32_t 
     return s.str();
 }
 
+// The UI needs the host's parent window and refuses without it. It takes idle calls, reports its
+// size and its gestures where the host offers the means, and is always the panel's size.
+std::string uiDescription(const Ui& ui) {
+    std::ostringstream s;
+    s << "<" << ui.uri << ">\n"
+      << "\ta ui:X11UI ;\n"
+      << "\tlv2:requiredFeature ui:parent ;\n"
+      << "\tlv2:optionalFeature ui:idleInterface , ui:resize , ui:touch , ui:fixedSize ,\n"
+      << "\t\tui:noUserResize ;\n"
+      << "\tlv2:extensionData ui:idleInterface .\n";
+    return s.str();
+}
+
 // vendorVersion 1000 reads 1.0.0: the thousands are the major version (the URI's), the hundreds
 // the minor, the rest the micro version.
-std::string description(const std::string& uri, const Identity& id,
+std::string description(const std::string& uri, const Identity& id, const Ui& ui,
                         const std::vector<ControlFacts>& controls) {
     std::ostringstream s;
     s << kPrefixes;
@@ -172,6 +195,7 @@ std::string description(const std::string& uri, const Identity& id,
       << "\tlv2:microVersion " << id.version % 100 << " ;\n"
       << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
       << "\topts:supportedOption bufsz:maxBlockLength ;\n"
+      << "\tui:ui <" << ui.uri << "> ;\n"
       << "\tlv2:port ";
     bool first = true;
     auto open = [&](uint32_t index, const char* symbol, const std::string& name) {
@@ -214,7 +238,7 @@ std::string description(const std::string& uri, const Identity& id,
     }
     open(lv2ports::kTransport, lv2ports::kTransportPort.symbol, lv2ports::kTransportPort.name);
     atomInput("time:Position");
-    s << " .\n";
+    s << " .\n\n" << uiDescription(ui);
     return s.str();
 }
 
@@ -246,7 +270,7 @@ void writeFile(const std::string& path, const std::string& text) {
 }
 
 void generate(const std::string& path, const std::string& bundle, const std::string& uri,
-              const std::string& binary) {
+              const std::string& binary, const Ui& ui) {
     auto plugin = load(path);
     if (plugin->numParams() != kNumParams || plugin->numInputs() != 2 || plugin->numOutputs() != 2)
         fail(path + ": not the stereo effect of the parameter table");
@@ -287,20 +311,21 @@ void generate(const std::string& path, const std::string& bundle, const std::str
         for (const auto& [parameter, value] : preset.values)
             controls[parameter].maximum = std::max(controls[parameter].maximum, value);
 
-    writeFile(bundle + "/manifest.ttl", manifest(uri, binary, programs));
-    writeFile(bundle + "/brakvane.ttl", description(uri, id, controls));
+    writeFile(bundle + "/manifest.ttl", manifest(uri, binary, ui, programs));
+    writeFile(bundle + "/brakvane.ttl", description(uri, id, ui, controls));
     writeFile(bundle + "/presets.ttl", presets(uri, list));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: brakvane-lv2ttl PLUGIN BUNDLE_DIR URI BINARY\n");
+    if (argc != 7) {
+        std::fprintf(stderr,
+                     "usage: brakvane-lv2ttl PLUGIN BUNDLE_DIR URI BINARY UI_URI UI_BINARY\n");
         return 2;
     }
     try {
-        generate(argv[1], argv[2], argv[3], argv[4]);
+        generate(argv[1], argv[2], argv[3], argv[4], Ui{argv[5], argv[6]});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "brakvane-lv2ttl: %s\n", e.what());
         return 1;
