@@ -11,4 +11,5 @@ install_packages \
   libx11-dev libxtst-dev xvfb \
   clang libclang-rt-14-dev \
   zam-plugins \
-  ardour
+  ardour \
+  openbox xdotool imagemagick x11-utils xrestop gdb

@@ -13,10 +13,11 @@
 #    Ardour's process and no image of the kit behind (the kit's live-bitmap count, read from
 #    Ardour's process by gdb);
 # 4. a program chosen from Ardour's preset menu: do Ardour's own controls follow it? (reported);
-# 5. with kFreq's automation in Touch and in Write mode, the same drag: Ardour 7.3 dies with
-#    SIGSEGV on its VST event-loop thread (a fault of Ardour's, see docs/ardour-notes.md). This
-#    is a known failure: the check passes with a message while the crash happens, and fails
-#    loudly once an Ardour survives it, so that the note can go.
+# 5. with kFreq's automation in Touch mode, the same drag, the transport stopped and rolling:
+#    Ardour 7.3 dies with SIGSEGV on its VST event-loop thread (a fault of Ardour's, see
+#    docs/ardour-notes.md). This is a known failure: the check passes with a message while the
+#    crash happens, and fails loudly once an Ardour survives it, so that the note can go. (Write
+#    mode cannot come from the session file: Ardour loads a saved Write as Off.)
 # How Ardour calls the editor (threads of effEditOpen, effEditIdle, effEditClose and of the
 # editor's reports) is printed from brakvane-calllog.so.
 #
@@ -148,6 +149,26 @@ has_panel() { [ -n "$(panel_window "$editor_window")" ]; }
 has_no_panel() { ! has_panel; }
 
 window_count() { xwininfo -root -tree | grep -c -E '^ *0x[0-9a-f]+ '; }
+# The count once the window manager has framed what was just shown: the same twice running.
+# The pointer goes out of the way first, since a tooltip is a window too.
+settled_window_count() {
+    local count last=""
+    xdotool mousemove 5 1195
+    for _ in $(seq 30); do
+        count=$(window_count)
+        [ "$count" = "$last" ] && break
+        last=$count
+        sleep 0.4
+    done
+    echo "$count"
+}
+titled_window_shown() {
+    local id
+    for id in $(xwininfo -root -tree | sed -n -E "s|^ *(0x[0-9a-f]+) \"($editor_title)\": .*|\1|p"); do
+        mapped "$id" && return 0
+    done
+    return 1
+}
 
 # The kit's count of images alive in Ardour's process, read by a debugger.
 live_bitmaps() {  # pid
@@ -369,7 +390,7 @@ start_display
 
 # 1 to 4 on one session, the plug-in as it is.
 check_editor() {  # format
-    local format=$1 session=$work/$1-manual before after diff value
+    local format=$1 session=$work/$1-manual diff value
     read -r _ _ editor_title <<<"$(plugin_row "$format")"
     export LXVST_PATH=$work/vst
     make_session "$session" "$format" Manual
@@ -377,10 +398,6 @@ check_editor() {  # format
     freq=$(saved_plugin_value "$session" 0)
     start_ardour "$session" "$session.log"
     show_mixer
-    local windows_before clients_before bitmaps_before
-    windows_before=$(window_count)
-    clients_before=$(x_clients)
-    bitmaps_before=$(live_bitmaps "$ardour_pid")
 
     echo "== 1. $format: the editor opened from Ardour's mixer, against our drawing of program $program"
     open_editor
@@ -446,30 +463,31 @@ check_editor() {  # format
     open_editor
     # Ardour closes the editor (effEditClose) when its custom window makes way for the generic
     # controls, and opens it anew (effEditOpen) when the entry is double-clicked again.
+    local windows_before clients_before bitmaps_before
     for i in $(seq "$cycles"); do
         panel_base=$(printf '0x%x' $(( $(panel_window "$editor_window") & ~0x1fffff )))
         context_menu Down Down Return
         wait_for 15 has_no_panel || die "the editor stayed (cycle $i)"
-        [ "$i" = 1 ] && {
-            windows_before=$(window_count)
+        wait_for 15 titled_window_shown || die "no generic controls (cycle $i)"
+        # Ardour's own windows settle after the first cycles: counted from the second on.
+        if [ "$i" = 2 ]; then
+            windows_before=$(settled_window_count)
             clients_before=$(x_clients)
             bitmaps_before=$(live_bitmaps "$ardour_pid")
-        }
-        [ -n "${BRAKVANE_DEBUG:-}" ] && echo "    cycle $i: $(window_count) windows; $(x_clients | tr '\n' ';')"
+        fi
         [ "$i" = "$cycles" ] && break
         open_editor
         park_editor
     done
-    sleep 1
-    windows_after=$(window_count)
+    windows_after=$(settled_window_count)
     clients_after=$(x_clients)
     bitmaps_after=$(live_bitmaps "$ardour_pid")
-    echo "  after the first close: $windows_before windows, images alive $bitmaps_before"
+    echo "  after the second close: $windows_before windows, images alive $bitmaps_before"
     echo "  after the last close:  $windows_after windows, images alive $bitmaps_after"
     if [ "$windows_before" = "$windows_after" ]; then
         echo "  PASS: no window left behind"
     else
-        fail "$((windows_after - windows_before)) windows more than after the first close"
+        fail "$((windows_after - windows_before)) windows more than after the second close"
     fi
     if [ "$clients_before" = "$clients_after" ]; then
         echo "  PASS: the same X clients with the same windows, pixmaps and GCs" \
@@ -486,7 +504,7 @@ check_editor() {  # format
     if [ -n "$bitmaps_before" ] && [ "$bitmaps_before" = "$bitmaps_after" ]; then
         echo "  PASS: no image left behind (the kit's live-bitmap count)"
     else
-        fail "images alive: $bitmaps_before after the first close, $bitmaps_after after the last"
+        fail "images alive: $bitmaps_before after the second close, $bitmaps_after after the last"
     fi
 
     echo "== 4. $format: a program from Ardour's preset menu (the processor's Presets)"
@@ -525,11 +543,12 @@ check_editor() {  # format
     stop_ardour
 }
 
-# 5. The drag with kFreq's automation in Touch and Write mode, under gdb and through the call log.
-check_automation_crash() {  # format, mode
-    local format=$1 mode=$2 session=$work/$1-$2
+# 5. The drag with kFreq's automation in Touch mode, the transport stopped or rolling,
+# under gdb and through the call log.
+check_automation_crash() {  # format, automation mode, stopped or rolling
+    local format=$1 mode=$2 transport=$3 session=$work/$1-$2-$3
     read -r _ _ editor_title <<<"$(plugin_row "$format")"
-    echo "== 5. $format: the drag with Freq's automation in $mode mode"
+    echo "== 5. $format: the drag with Freq's automation in $mode mode, the transport $transport"
     export LXVST_PATH=$work/calllog BRAKVANE_CALLLOG_FILE=$session.calls
     make_session "$session" "$format" "$mode"
     : >"$session.calls"
@@ -537,6 +556,12 @@ check_automation_crash() {  # format, mode
     show_mixer
     open_editor
     park_editor
+    if [ "$transport" = rolling ]; then
+        xdotool windowactivate --sync "$ardour_main" >/dev/null 2>&1 || true
+        xdotool key --clearmodifiers space
+        sleep 1
+        shot "$session.rolling.png"
+    fi
     drag_freq
     if wait_for 30 bash -c "! kill -0 $ardour_pid"; then
         wait "$ardour_pid" 2>/dev/null || true
@@ -554,7 +579,7 @@ check_automation_crash() {  # format, mode
         fi
     else
         save_session "$session"
-        fail "Ardour survived the drag in $mode mode: the crash of Ardour 7.3 is gone in" \
+        fail "Ardour survived the drag in $mode mode, the transport $transport: the crash of Ardour 7.3 is gone in" \
             "Ardour $(dpkg-query -W -f '${Version}' ardour 2>/dev/null); Freq is now $(saved_control "$session" 0)." \
             "Update docs/ardour-notes.md and make this a check that the value is recorded"
         stop_ardour
@@ -563,6 +588,7 @@ check_automation_crash() {  # format, mode
 
 for format in ${BRAKVANE_FORMATS:-vst}; do
     check_editor "$format"
-    for mode in Touch Write; do check_automation_crash "$format" "$mode"; done
+    check_automation_crash "$format" Touch stopped
+    check_automation_crash "$format" Touch rolling
 done
 exit $failed

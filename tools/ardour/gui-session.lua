@@ -4,7 +4,8 @@
 --   BRAKVANE_SESSION     the session's folder; its name is the folder's last part
 --   BRAKVANE_PLUGIN      the plug-in's unique id (decimal) as Ardour's cache lists it
 --   BRAKVANE_PROGRAM     optional: a program, chosen through Ardour's preset list
---   BRAKVANE_AUTOMATION  the automation mode of parameter 0 (kFreq): Manual, Touch or Write
+--   BRAKVANE_AUTOMATION  the automation mode of parameter 0 (kFreq): Manual or Touch (a saved
+--                        Write comes back as Off when Ardour loads the session)
 -- Lines for the caller start with "brakvane:"; the rest is Ardour's own chatter.
 
 local function env(name)
@@ -40,8 +41,7 @@ if program and program ~= "" then
 	assert(insert_plugin:load_preset(preset), "cannot load preset " .. uri)
 end
 
-local modes = { Manual = ARDOUR.AutoState.Off, Touch = ARDOUR.AutoState.Touch,
-	Write = ARDOUR.AutoState.Write }
+local modes = { Manual = ARDOUR.AutoState.Off, Touch = ARDOUR.AutoState.Touch }
 local mode = modes[env("BRAKVANE_AUTOMATION")]
 assert(mode, "unknown automation mode " .. env("BRAKVANE_AUTOMATION"))
 local control = processor:to_automatable():automation_control(
