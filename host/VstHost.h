@@ -96,6 +96,11 @@ public:
     std::atomic<bool> timeInfoAvailable{true};
     std::atomic<int> timeInfoRequests{0};
     std::atomic<int> wantMidiRequests{0};
+    // Requests to read the parameters and programs again (audioMasterUpdateDisplay).
+    std::atomic<int> updateDisplayRequests{0};
+    // What audioMasterGetCurrentProcessLevel answers, on any thread (VstProcessLevels); 0 says
+    // nothing, as hosts that do not know the request answer.
+    std::atomic<int32_t> processLevel{kVstProcessLevelUnknown};
 
     // Automation and begin/end-edit messages, in the order they came.
     std::vector<HostMessage> messages() const { return log_.messages(); }

@@ -61,9 +61,23 @@ const BadCase kBadCases[] = {
     {"MissingInput", {"/nonexistent/in.wav", "{out}"}, 3, "/nonexistent/in.wav"},
     {"InputIsAFolder", {"{dir}", "{out}"}, 3, "{dir}"},
     {"InputNotAudio", {"{text}", "{out}"}, 3, "{text}"},
-    {"UnknownProgramName", {"--program", "Nope", "{in}", "{out}"}, 8, "Nope"},
+    {"UnknownProgramName",
+     {"--program", "Nope", "{in}", "{out}"},
+     8,
+     "Nope: no program of that name; the programs are Scr1, Funky, Scram, ZebPres, LFOla, Woaww, "
+     "Morvo, viril, Bloody, Crush, Drastic, Stnth, Junglize, Distorted, LFOCrush, Sweep"},
     {"UnknownProgramNumber", {"--program", "16", "{in}", "{out}"}, 8, "16"},
-    {"UnknownParameterName", {"--set", "Cutoff=0.5", "{in}", "{out}"}, 8, "Cutoff"},
+    {"UnknownParameterName",
+     {"--set", "Cutoff=0.5", "{in}", "{out}"},
+     8,
+     "Cutoff: no parameter of that name; the parameters are Freq, Q, Sens, Freq Alt, Bit Crusher, "
+     "Modulation, Filter Type, Sync, LFO Multiple, Beat, Reverse Env, Attack, Release, Volume, "
+     "Midi Activity, Midi Note Range, LFO Effect, LFO Rate, Env Out, Env Effect, Spare, VU Left, "
+     "VU Right, Scr Dry, Scr Wet, Mix, Output"},
+    {"ParameterNameOfTwo",
+     {"--plugin", PROBE_PLUGIN, "--set", "to ne=0.5", "{in}", "{out}"},
+     8,
+     "to ne: more than one parameter of that name: Tone, T one"},
     {"UnknownParameterIndex", {"--set", "27=0.5", "{in}", "{out}"}, 8, "27"},
     {"ValueNotANumber", {"--set", "Freq=loud", "{in}", "{out}"}, 2, "loud"},
     {"ValueOutOfRange", {"--set", "Freq=1.5", "{in}", "{out}"}, 2, "1.5"},

@@ -1,6 +1,7 @@
 // brakvane-render run as a process: its output against the same plug-in driven directly, the
 // host's time information and call order as the probe plug-in saw them, the settings, the
 // formats and the channel counts it writes.
+#include <cctype>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -213,6 +214,87 @@ TEST_F(Settings, SetReachesTheParameterByNameOrIndexAfterTheProgram) {
     EXPECT_TRUE(std::regex_search(byName, std::regex("\n +1 +Q +0\\.700000 "))) << byName;
     // Scr1's own cutoff is still there.
     EXPECT_TRUE(std::regex_search(byName, std::regex("\n +0 +Freq +0\\.480000 ")));
+}
+
+// The rows of --list's parameter table: index, name, value.
+struct Row {
+    std::string index, name, value;
+};
+std::vector<Row> parameterRows(const std::string& listing) {
+    std::vector<Row> rows;
+    const std::regex row("^ +([0-9]+)  (.+?) +(-?[0-9]+\\.[0-9]{6})(  .*)?$");
+    for (const std::string& line : lines(listing.substr(listing.find("\nParameters ("))))
+        if (std::smatch m; std::regex_match(line, m, row)) rows.push_back({m[1], m[2], m[3]});
+    return rows;
+}
+
+std::string unspacedLowerCase(const std::string& name) {
+    std::string key;
+    for (char c : name)
+        if (c != ' ') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+std::string upperCase(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// Every name that --list shows finds its parameter, in any case, with its spaces or without.
+TEST_F(Settings, EveryListedNameSetsItsParameterInAnyCaseWithOrWithoutSpaces) {
+    const std::vector<Row> rows = parameterRows(listing({}));
+    ASSERT_EQ(rows.size(), 27u);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string byIndex = listing({"--set", r.index + "=0.123"});
+        EXPECT_EQ(listing({"--set", r.name + "=0.123"}), byIndex);
+        EXPECT_EQ(listing({"--set", upperCase(r.name) + "=0.123"}), byIndex);
+        EXPECT_EQ(listing({"--set", unspacedLowerCase(r.name) + "=0.123"}), byIndex);
+    }
+}
+
+// The forms a user types, on a render: the output is the same as with the index.
+TEST_F(Settings, NamesAsTypedRenderAsTheirIndex) {
+    writeAudio(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, testSignal(2, 44100, 7));
+    const struct {
+        const char* byName;
+        const char* byIndex;
+    } cases[] = {
+        {"Bit Crusher=0.3", "4=0.3"},
+        {"bitcrusher=0.3", "4=0.3"},
+        {"beat=0.5", "9=0.5"},
+        {" Filter Type =0.9", "6=0.9"},
+        {"ScrDry=1", "23=1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byName);
+        const Outcome byName =
+            run({"-q", "--program", "Funky", "--set", c.byName, path("in.wav"), path("a.wav")});
+        const Outcome byIndex =
+            run({"-q", "--program", "Funky", "--set", c.byIndex, path("in.wav"), path("b.wav")});
+        ASSERT_EQ(byName.code, 0) << byName.err;
+        ASSERT_EQ(byIndex.code, 0) << byIndex.err;
+        EXPECT_EQ(readAudio(path("a.wav")).samples, readAudio(path("b.wav")).samples);
+    }
+}
+
+// A name spelt as the plug-in spells it (in any case) wins over one whose letters only match;
+// letters that match two names find neither.
+TEST_F(Settings, ANameSpeltSoWinsOverOneOfTheSameLetters) {
+    const auto valueOf = [&](const std::string& setting, const std::string& name) {
+        for (const Row& r : parameterRows(listing({"--plugin", PROBE_PLUGIN, "--set", setting})))
+            if (r.name == name) return r.value;
+        return std::string("none");
+    };
+    EXPECT_EQ(valueOf("tone=0.25", "Tone"), "0.250000");
+    EXPECT_EQ(valueOf("tone=0.25", "T one"), "0.500000");
+    EXPECT_EQ(valueOf("T ONE=0.25", "T one"), "0.250000");
+    EXPECT_EQ(valueOf("T ONE=0.25", "Tone"), "0.500000");
+    const Outcome both = run({"--list", "--plugin", PROBE_PLUGIN, "--set", "to ne=0.25"});
+    EXPECT_EQ(both.code, 8);
+    EXPECT_NE(both.err.find("more than one parameter of that name: Tone, T one"),
+              std::string::npos)
+        << both.err;
 }
 
 TEST_F(Settings, ListShowsTheIdentity) {

@@ -32,9 +32,11 @@ Modes:
 
 Options:
   --plugin PATH      the VST 2 binary to load
-  --program N|NAME   select a program by number (from 0) or by its name (any case)
-  --set NAME=VALUE   set a parameter, by its name (any case) or index, to VALUE from 0 to 1;
-                     repeatable; applied after the program, in the order given
+  --program N|NAME   select a program by number (from 0) or by its name (any case, spaces
+                     or not)
+  --set NAME=VALUE   set a parameter, by its name (any case, spaces or not: "Bit Crusher",
+                     bitcrusher) or index, to VALUE from 0 to 1; repeatable; applied after
+                     the program, in the order given; --list shows the names
   --tempo BPM        tempo in quarter notes per minute (default 120; the demo loop follows it)
   --start-bar N      bar at which playing starts, 1 or later (default 1)
   --block N          frames per processing block, 1 to 65536 (default 512)

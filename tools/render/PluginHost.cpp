@@ -17,6 +17,14 @@ std::string folded(std::string s) {
     return s;
 }
 
+// A name as a key: in any case and without its spaces, so that "bitcrusher" finds "Bit Crusher".
+std::string unspaced(const std::string& s) {
+    std::string key;
+    for (char c : folded(s))
+        if (c != ' ' && c != '\t') key += c;
+    return key;
+}
+
 std::string trim(const std::string& s) {
     const size_t first = s.find_first_not_of(" \t");
     if (first == std::string::npos) return "";
@@ -31,7 +39,9 @@ long index(const std::string& s) {
     return std::stol(s);
 }
 
-// An index given by number, or by the plug-in's name for it in any case; nameOf(i) is that name.
+// An index given by number, or by the plug-in's name for it in any case and with its spaces or
+// without; nameOf(i) is that name. A name written as the plug-in spells it wins over one that
+// only its letters match.
 template <typename NameOf>
 int32_t findIndex(const std::string& option, const char* what, int32_t count,
                   const std::string& key, NameOf nameOf) {
@@ -43,12 +53,33 @@ int32_t findIndex(const std::string& option, const char* what, int32_t count,
                           (count > 0 ? "0 to " + std::to_string(count - 1) : std::string("none")) +
                           ")");
     }
-    for (int32_t i = 0; i < count; ++i) {
-        const std::string name = trim(nameOf(i));
-        if (!name.empty() && folded(name) == folded(trim(key))) return i;
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < count; ++i) names.push_back(trim(nameOf(i)));
+    for (int32_t i = 0; i < count; ++i)
+        if (!names[i].empty() && folded(names[i]) == folded(trim(key))) return i;
+    std::vector<int32_t> matches;
+    for (int32_t i = 0; i < count; ++i)
+        if (!names[i].empty() && unspaced(names[i]) == unspaced(key)) matches.push_back(i);
+    if (matches.size() == 1) return matches[0];
+
+    auto join = [&](const std::vector<int32_t>& indices) {
+        std::string list;
+        for (int32_t i : indices)
+            if (!names[i].empty()) list += (list.empty() ? "" : ", ") + names[i];
+        return list;
+    };
+    std::string message = option + " " + key + ": ";
+    if (matches.empty()) {
+        std::vector<int32_t> all(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) all[i] = i;
+        const std::string list = join(all);
+        message += std::string("no ") + what + " of that name; " +
+                   (list.empty() ? std::string("the plug-in names none")
+                                 : std::string("the ") + what + "s are " + list);
+    } else {
+        message += std::string("more than one ") + what + " of that name: " + join(matches);
     }
-    throw Failure(kExitUnknownName,
-                  option + " " + key + ": no " + what + " of that name (see --list)");
+    throw Failure(kExitUnknownName, message);
 }
 
 int32_t findProgram(vsthost::Plugin& plugin, const std::string& key) {
