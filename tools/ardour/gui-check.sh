@@ -218,7 +218,8 @@ make_session() {  # folder, format, automation mode
     local row type id
     row=$(plugin_row "$2")
     read -r type id _ <<<"$row"
-    BRAKVANE_SESSION=$1 BRAKVANE_PLUGIN=$id BRAKVANE_PROGRAM=$program BRAKVANE_AUTOMATION=$3 \
+    BRAKVANE_SESSION=$1 BRAKVANE_TYPE=$type BRAKVANE_PLUGIN=$id BRAKVANE_PROGRAM=$program \
+        BRAKVANE_AUTOMATION=$3 \
         timeout 120 ardour7-lua "$here/gui-session.lua" </dev/null >"$1.create.log" 2>&1 &&
         grep -q '^brakvane: done' "$1.create.log" ||
         { cat "$1.create.log"; echo "ardour7-lua failed on $1" >&2; exit 1; }
@@ -388,11 +389,12 @@ export BRAKVANE_CALLLOG_PLUGIN=$work/vst/$(basename "$plugin")
 install_plugin "$calllog" "$work/calllog"
 start_display
 
-# 1 to 4 on one session, the plug-in as it is.
+# 1 to 4 on one session, through the call log (which passes every call on and changes nothing
+# that the host sees), so that the calls of the program change can be shown.
 check_editor() {  # format
     local format=$1 session=$work/$1-manual diff value
     read -r _ _ editor_title <<<"$(plugin_row "$format")"
-    export LXVST_PATH=$work/vst
+    export LXVST_PATH=$work/calllog BRAKVANE_CALLLOG_FILE=$session.calls
     make_session "$session" "$format" Manual
     local freq
     freq=$(saved_plugin_value "$session" 0)
@@ -510,6 +512,8 @@ check_editor() {  # format
     echo "== 4. $format: a program from Ardour's preset menu (the processor's Presets)"
     open_editor
     park_editor
+    local calls_before
+    calls_before=$(wc -l <"$session.calls")
     context_menu Right Down Down Down Down Down Return
     sleep 1.5
     save_session "$session"
@@ -522,6 +526,9 @@ check_editor() {  # format
         near "$(saved_control "$session" "$i")" "$(saved_plugin_value "$session" "$i")" ||
             stale+=" $i"
     done
+    echo "  the call log from the choice on:"
+    tail -n "+$((calls_before + 1))" "$session.calls" | grep -v -E 'effEditIdle|processReplacing' |
+        sed -e 's/^[0-9]* //' -e 's/^/    /' | head -n 12 || true
     if [ -z "$stale" ]; then
         echo "  observed: after \"$label\" Ardour's controls have the plug-in's values"
     else

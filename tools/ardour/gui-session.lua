@@ -2,7 +2,9 @@
 -- "In" that has the plug-in on it. What to make comes from the environment, since the
 -- interpreter passes no arguments to its script:
 --   BRAKVANE_SESSION     the session's folder; its name is the folder's last part
---   BRAKVANE_PLUGIN      the plug-in's unique id (decimal) as Ardour's cache lists it
+--   BRAKVANE_TYPE        the plug-in's format as ARDOUR.PluginType names it (LXVST, LV2)
+--   BRAKVANE_PLUGIN      the plug-in's identifier: the unique id (decimal) as Ardour's cache
+--                        lists it, or the URI
 --   BRAKVANE_PROGRAM     optional: a program, chosen through Ardour's preset list
 --   BRAKVANE_AUTOMATION  the automation mode of parameter 0 (kFreq): Manual or Touch (a saved
 --                        Write comes back as Off when Ardour loads the session)
@@ -26,7 +28,8 @@ local tracks = Session:new_audio_track(2, 2, nil, 1, "In",
 	ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
 assert(tracks:size() == 1, "no track")
 local track = tracks:front()
-local plugin = ARDOUR.LuaAPI.new_plugin(Session, env("BRAKVANE_PLUGIN"), ARDOUR.PluginType.LXVST, "")
+local plugin = ARDOUR.LuaAPI.new_plugin(Session, env("BRAKVANE_PLUGIN"),
+	ARDOUR.PluginType[env("BRAKVANE_TYPE")], "")
 assert(not plugin:isnil(), "Ardour does not know the plug-in " .. env("BRAKVANE_PLUGIN"))
 assert(track:add_processor_by_index(plugin, 0, nil, true) == 0, "cannot insert the plug-in")
 local processor = track:nth_plugin(0)
