@@ -44,6 +44,7 @@ public:
     int32_t numPrograms() const { return effect_->numPrograms; }
     int32_t flags() const { return effect_->flags; }
     int32_t uniqueId() const { return effect_->uniqueID; }
+    int32_t version() const { return effect_->version; }  // the plug-in's own version
 
     // Life cycle; setSampleRate and setBlockSize also set what the host reports.
     void open();

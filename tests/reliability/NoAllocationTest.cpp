@@ -24,6 +24,23 @@ class AllocationTest : public testing_support::PluginTest {
     }
 };
 
+// One note-on, as a host hands it over.
+struct NoteOn {
+    NoteOn() {
+        note.type = kVstMidiType;
+        note.byteSize = sizeof note;
+        note.midiData[0] = char(0x90);
+        note.midiData[1] = 60;
+        note.midiData[2] = 100;
+        events.numEvents = 1;
+        events.events[0] = reinterpret_cast<VstEvent*>(&note);
+    }
+    NoteOn(const NoteOn&) = delete;
+
+    VstMidiEvent note{};
+    VstEvents events{};
+};
+
 // Through a pointer the compiler cannot see through, so that it keeps the calls.
 void* (*volatile allocate)(size_t) = std::malloc;
 void (*volatile release)(void*) = std::free;
@@ -66,15 +83,8 @@ TEST_F(AllocationTest, OnAFreshAudioThreadFromItsFirstCall) {
     plugin->resume();
     std::vector<float> left(512), right(512);
     float* io[2] = {left.data(), right.data()};
-    VstMidiEvent note{};
-    note.type = kVstMidiType;
-    note.byteSize = sizeof note;
-    note.midiData[0] = char(0x90);
-    note.midiData[1] = 60;
-    note.midiData[2] = 100;
-    VstEvents events{};
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<VstEvent*>(&note);
+    NoteOn noteOn;
+    VstEvents& events = noteOn.events;
 
     const struct {
         const char* name;
@@ -137,15 +147,8 @@ TEST_P(NoAllocationTest, WhileProcessing) {
     std::vector<float> inL(4096), inR(4096), outL(4096), outR(4096);
     float* in[2] = {inL.data(), inR.data()};
     float* out[2] = {outL.data(), outR.data()};
-    VstMidiEvent note{};
-    note.type = kVstMidiType;
-    note.byteSize = sizeof note;
-    note.midiData[0] = char(0x90);
-    note.midiData[1] = 60;
-    note.midiData[2] = 100;
-    VstEvents events{};
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<VstEvent*>(&note);
+    NoteOn noteOn;
+    VstEvents& events = noteOn.events;
 
     for (const Mode& mode : kModes)
         for (const Scramble& scramble : kScrambles) {

@@ -11,13 +11,6 @@
 namespace render_test {
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
 // What a DAW does with the plug-in for a render, written out here without the renderer's code.
 std::vector<float> renderDirectly(const std::string& pluginPath, const Audio& input,
                                   int32_t program, int32_t parameter, float value, double tempo,
@@ -186,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The same settings spelt differently give the same plug-in state; --list shows it.
 class Settings : public RendererTest {
-protected:
+   protected:
     std::string listing(const std::vector<std::string>& settings) {
         std::vector<std::string> args = {"--list"};
         args.insert(args.end(), settings.begin(), settings.end());
@@ -260,11 +253,8 @@ TEST_F(Settings, NamesAsTypedRenderAsTheirIndex) {
         const char* byName;
         const char* byIndex;
     } cases[] = {
-        {"Bit Crusher=0.3", "4=0.3"},
-        {"bitcrusher=0.3", "4=0.3"},
-        {"beat=0.5", "9=0.5"},
-        {" Filter Type =0.9", "6=0.9"},
-        {"ScrDry=1", "23=1"},
+        {"Bit Crusher=0.3", "4=0.3"},   {"bitcrusher=0.3", "4=0.3"}, {"beat=0.5", "9=0.5"},
+        {" Filter Type =0.9", "6=0.9"}, {"ScrDry=1", "23=1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.byName);
@@ -292,8 +282,7 @@ TEST_F(Settings, ANameSpeltSoWinsOverOneOfTheSameLetters) {
     EXPECT_EQ(valueOf("T ONE=0.25", "Tone"), "0.500000");
     const Outcome both = run({"--list", "--plugin", PROBE_PLUGIN, "--set", "to ne=0.25"});
     EXPECT_EQ(both.code, 8);
-    EXPECT_NE(both.err.find("more than one parameter of that name: Tone, T one"),
-              std::string::npos)
+    EXPECT_NE(both.err.find("more than one parameter of that name: Tone, T one"), std::string::npos)
         << both.err;
 }
 
@@ -305,7 +294,7 @@ TEST_F(Settings, ListShowsTheIdentity) {
 }
 
 // Formats: the output keeps the input's format and depth unless told otherwise; lossless
-// formats give the probe's pass-through back sample for sample.
+// formats give the probe's pass-through back sample for sample when not dithered.
 struct FormatCase {
     const char* name;
     int inputFormat;
@@ -322,7 +311,7 @@ class OutputFormats : public RendererTest, public ::testing::WithParamInterface<
 TEST_P(OutputFormats, FollowTheInputUnlessTold) {
     const FormatCase& c = GetParam();
     writeAudio(path("in"), c.inputFormat, 2, 44100, testSignal(2, 3000, 11));
-    std::vector<std::string> args = {"--plugin", PROBE_PLUGIN};
+    std::vector<std::string> args = {"--plugin", PROBE_PLUGIN, "--no-dither"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back(path("in"));
     args.push_back(path(c.output));
@@ -348,9 +337,9 @@ const FormatCase kFormatCases[] = {
      {},
      SF_FORMAT_AIFF | SF_FORMAT_PCM_24,
      0},
-    {"UnknownExtensionKeepsTheInputFormat",
+    {"NoExtensionKeepsTheInputFormat",
      SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
-     "out.data",
+     "out",
      {},
      SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
      0},
@@ -359,7 +348,7 @@ const FormatCase kFormatCases[] = {
      "out.flac",
      {},
      SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
-     1.0 / (1 << 23)},
+     0},
     {"BitsFloat",
      SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
      "out.wav",
@@ -433,12 +422,31 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Channels,
 TEST_F(RendererTest, HelpDescribesEveryOptionAndExitCode) {
     const Outcome r = run({"--help"});
     ASSERT_EQ(r.code, 0);
-    for (const char* option :
-         {"--list", "--demo DIR", "--plugin PATH", "--program N|NAME", "--set NAME=VALUE",
-          "--tempo BPM", "--start-bar N", "--block N", "--tail SECONDS", "--format NAME",
-          "--bits B", "--plot FILE", "--quiet", "--help"})
+    for (const char* option : {"-o, --output-dir DIR INPUT...",
+                               "--list",
+                               "--demo DIR",
+                               "--plugin PATH",
+                               "--program N|NAME",
+                               "--set NAME=VALUE",
+                               "--tempo BPM",
+                               "--start-bar N",
+                               "--block N",
+                               "--tail SECONDS",
+                               "--rate HZ",
+                               "--format NAME",
+                               "--bits B",
+                               "--no-dither",
+                               "--plot FILE",
+                               "--strict",
+                               "--quiet",
+                               "--help",
+                               "--version",
+                               "--bank FILE",
+                               "--preset FILE",
+                               "--save-preset FILE",
+                               "--save-bank FILE"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
-    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 130})
+    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 129, 130, 143})
         EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  " + std::to_string(code) + " +\\w")))
             << code;
 }

@@ -1,12 +1,12 @@
 #include "PluginHost.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <optional>
 
 #include "Failure.h"
+#include "Presets.h"
 
 namespace render {
 
@@ -82,8 +82,11 @@ int32_t findIndex(const std::string& option, const char* what, int32_t count,
     throw Failure(kExitUnknownName, message);
 }
 
-int32_t findProgram(vsthost::Plugin& plugin, const std::string& key) {
+// By the bank's names when a bank is being loaded.
+int32_t findProgram(vsthost::Plugin& plugin, const std::string& key,
+                    const vsthost::BankValues* bank) {
     return findIndex("--program", "program", plugin.numPrograms(), key, [&](int32_t p) {
+        if (bank) return bank->programs[p].name;
         std::string name;
         return plugin.programNameIndexed(p, &name) ? name : std::string();
     });
@@ -110,14 +113,6 @@ std::string fourCharacters(int32_t id) {
 
 }  // namespace
 
-std::string defaultPluginPath() {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "brakvane.so";
-    std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + "brakvane.so";
-}
-
 std::unique_ptr<vsthost::Plugin> loadPlugin(const std::string& path) {
     std::string error;
     vsthost::LoadFailure why = vsthost::LoadFailure::none;
@@ -134,11 +129,22 @@ void setUp(vsthost::Plugin& plugin, float rate, int32_t block, const PluginSetti
     plugin.open();
     plugin.setSampleRate(rate);
     plugin.setBlockSize(block);
-    const int32_t program = settings.program.empty() ? -1 : findProgram(plugin, settings.program);
+    std::optional<vsthost::BankValues> bank;
+    if (!settings.bank.empty()) bank = readBankFile(settings.bank, plugin);
+    const int32_t program = settings.program.empty()
+                                ? -1
+                                : findProgram(plugin, settings.program, bank ? &*bank : nullptr);
+    std::optional<vsthost::ProgramValues> preset;
+    if (!settings.preset.empty()) preset = readPresetFile(settings.preset, plugin);
     std::vector<int32_t> parameters;
     for (const ParameterSetting& s : settings.parameters)
         parameters.push_back(findParameter(plugin, s.key));
-    if (program >= 0) plugin.setProgram(program);
+
+    if (bank)
+        loadBank(plugin, *bank, program >= 0 ? program : std::max(bank->currentProgram, 0));
+    else if (program >= 0)
+        plugin.setProgram(program);
+    if (preset) loadPreset(plugin, *preset);
     for (size_t i = 0; i < parameters.size(); ++i)
         plugin.setParameter(parameters[i], settings.parameters[i].value);
 }
