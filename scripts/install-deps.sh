@@ -29,4 +29,5 @@ install_packages "${demo_packages[@]}" \
   zam-plugins \
   ardour \
   lv2-dev liblilv-dev lilv-utils sordi \
-  jalv libsuil-0-0 jackd2 libjack-jackd2-dev calf-plugins openbox imagemagick x11-utils
+  jalv libsuil-0-0 jackd2 libjack-jackd2-dev calf-plugins \
+  openbox xdotool imagemagick x11-utils xrestop gdb
