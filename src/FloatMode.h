@@ -24,6 +24,26 @@ private:
     static constexpr unsigned kDenormalsAreZero = 0x0040;
     unsigned saved;
 };
+#elif defined(__aarch64__)
+// The same for the span of a block on 64-bit ARM: FPCR's flush-to-zero bit, which treats
+// subnormal operands and results as zero alike.
+class DenormalsOff {
+public:
+    DenormalsOff() : saved(controlRegister()) { setControlRegister(saved | kFlushToZero); }
+    ~DenormalsOff() { setControlRegister(saved); }
+    DenormalsOff(const DenormalsOff&) = delete;
+    DenormalsOff& operator=(const DenormalsOff&) = delete;
+
+private:
+    static uint64_t controlRegister() {
+        uint64_t fpcr;
+        __asm__ __volatile__("mrs %0, fpcr" : "=r"(fpcr));
+        return fpcr;
+    }
+    static void setControlRegister(uint64_t fpcr) { __asm__ __volatile__("msr fpcr, %0" : : "r"(fpcr)); }
+    static constexpr uint64_t kFlushToZero = uint64_t(1) << 24;
+    uint64_t saved;
+};
 #else
 class DenormalsOff {};
 #endif
@@ -43,7 +63,8 @@ inline bool allOf(bool m) { return m; }
 // Two doubles, the left channel's and the right channel's, with comparisons that give a mask per
 // channel. The portable pair is plain C++; the SSE2 pair holds both in one register, so that both
 // channels take one instruction. Their results are the same, bit for bit; both are built
-// everywhere SSE2 is, so the portable one that other processors run is tested against it.
+// everywhere SSE2 is, so the portable one that other processors run (aarch64 among them) is
+// tested against it.
 class PortablePair {
 public:
     PortablePair() : l(0.0), r(0.0) {}
