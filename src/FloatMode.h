@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "SaturatingCast.h"
 
@@ -46,6 +47,20 @@ private:
 };
 #else
 class DenormalsOff {};
+#endif
+
+// An operation on numbers that has no number for its result (0 * inf, inf - inf) gives the
+// processor's default NaN, and the chain passes it on to the output where a host sends infinite
+// samples. x86's has the sign bit set; other processors' (aarch64's among them) has it clear. So
+// elsewhere an output sample that is a NaN although none of the values it was made from is one
+// is given x86's bits, and every processor writes the same. This happens once the sample is
+// stored: within arithmetic the compiler is free to change the sign of a NaN (a + -b is a - b).
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+inline void nanAsOnX86(float*, bool /*fromNaN*/) {}
+#else
+inline void nanAsOnX86(float* sample, bool fromNaN) {
+    if (std::isnan(*sample) && !fromNaN) *sample = -std::numeric_limits<float>::quiet_NaN();
+}
 #endif
 
 // The same operations on one double, for arithmetic written once for one channel or both.
