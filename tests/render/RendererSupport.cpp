@@ -33,7 +33,7 @@ std::vector<std::string> environment(const std::string& stateHome,
 
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
             const std::string& outPath, const std::string& errPath) {
-    std::vector<std::string> argv = {BRAKVANE_RENDER};
+    std::vector<std::string> argv = testing_support::programCommand(BRAKVANE_RENDER);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argp, envp;
     for (auto& a : argv) argp.push_back(const_cast<char*>(a.c_str()));
