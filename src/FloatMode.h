@@ -41,7 +41,9 @@ private:
         __asm__ __volatile__("mrs %0, fpcr" : "=r"(fpcr));
         return fpcr;
     }
-    static void setControlRegister(uint64_t fpcr) { __asm__ __volatile__("msr fpcr, %0" : : "r"(fpcr)); }
+    static void setControlRegister(uint64_t fpcr) {
+        __asm__ __volatile__("msr fpcr, %0" : : "r"(fpcr));
+    }
     static constexpr uint64_t kFlushToZero = uint64_t(1) << 24;
     uint64_t saved;
 };
