@@ -83,9 +83,13 @@ intptr_t Plugin::answer(int32_t opcode, int32_t index, intptr_t value, void* ptr
             return static_cast<intptr_t>(sampleRate_.load());
         case audioMasterGetBlockSize:
             return blockSize_;
+        case audioMasterUpdateDisplay:
+            ++updateDisplayRequests;
+            return 1;
+        case audioMasterGetCurrentProcessLevel:
+            return processLevel;
         case audioMasterIOChanged:
         case audioMasterSizeWindow:
-        case audioMasterUpdateDisplay:
             return 1;
         case audioMasterGetVendorString:
             if (ptr) copyText(static_cast<char*>(ptr), "Brakvane", kVstMaxVendorStrLen);

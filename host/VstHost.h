@@ -44,6 +44,7 @@ public:
     int32_t numPrograms() const { return effect_->numPrograms; }
     int32_t flags() const { return effect_->flags; }
     int32_t uniqueId() const { return effect_->uniqueID; }
+    int32_t version() const { return effect_->version; }  // the plug-in's own version
 
     // Life cycle; setSampleRate and setBlockSize also set what the host reports.
     void open();
@@ -96,6 +97,11 @@ public:
     std::atomic<bool> timeInfoAvailable{true};
     std::atomic<int> timeInfoRequests{0};
     std::atomic<int> wantMidiRequests{0};
+    // Requests to read the parameters and programs again (audioMasterUpdateDisplay).
+    std::atomic<int> updateDisplayRequests{0};
+    // What audioMasterGetCurrentProcessLevel answers, on any thread (VstProcessLevels); 0 says
+    // nothing, as hosts that do not know the request answer.
+    std::atomic<int32_t> processLevel{kVstProcessLevelUnknown};
 
     // Automation and begin/end-edit messages, in the order they came.
     std::vector<HostMessage> messages() const { return log_.messages(); }

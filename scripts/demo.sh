@@ -5,17 +5,24 @@
 #
 #   scripts/demo.sh [DIR]      (DIR defaults to build/demo)
 #
-# On a fresh Debian 12 machine run it as root: it installs what the build needs first.
+# It needs only what those two build and run with (demo_packages in lib/packages.sh: a compiler,
+# CMake, pkg-config, libsndfile, cairo, libpng, X11, the DejaVu fonts). Run as root, it installs
+# whichever of them are missing; as any other user it runs when they are all there. A new build
+# folder is configured without the tests and the benchmark, whose libraries the demo does not
+# need (`cmake --preset default` turns them on again); an existing one is built as it stands.
 set -euo pipefail
 
 out=${1:-}
 if [ -n "$out" ] && [ "${out#/}" = "$out" ]; then out="$PWD/$out"; fi
 cd "$(dirname "$0")/.."
 out=${out:-$PWD/build/demo}
+source scripts/lib/packages.sh
 
-scripts/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target brakvane-render
+install_packages "${demo_packages[@]}"
+if [ ! -f build/CMakeCache.txt ]; then
+  cmake --preset default -DBRAKVANE_TESTS=OFF -DBRAKVANE_BENCH=OFF >/dev/null
+fi
+cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target brakvane-render
 build/brakvane-render --demo "$out"
 
 echo

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, whatever the build and the tests need and is missing.
+# Installs, from Debian's packages, whatever the build and the tests need and is missing: what
+# the demo builds with (lib/packages.sh), then the tests' own.
 set -euo pipefail
 source "$(dirname "$0")/lib/packages.sh"
 
-install_packages \
-  build-essential cmake pkg-config binutils \
+install_packages "${demo_packages[@]}" \
+  binutils \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  libpng-dev zlib1g-dev libsndfile1-dev \
-  libcairo2-dev libfreetype-dev fonts-dejavu-core \
-  libx11-dev libxtst-dev xvfb \
+  libsamplerate0-dev libxtst-dev xvfb sox \
   clang libclang-rt-14-dev \
   zam-plugins \
   ardour

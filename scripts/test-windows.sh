@@ -61,12 +61,13 @@ rm -rf build-winref/renders
 mkdir -p build-winref/renders
 build-winref/brakvane_wine_reference render build-winref/brakvane.so build-winref/renders
 
-# The console programs run without a display, the editor's on Xvfb's (see start_display); no
-# wine debug output, no Mono or Gecko install.
+# The console programs run without a display, the editor's on an X server of its own, started
+# by brakvane-on-xvfb on a display number that no other server holds; no wine debug output, no
+# Mono or Gecko install.
 unset DISPLAY WAYLAND_DISPLAY
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+on_xvfb=$PWD/build-winref/brakvane-on-xvfb
 prefixes=$(mktemp -d)
-xvfb_pid=
 cleanup() {
   local p server
   for p in "$prefixes"/*/; do
@@ -78,31 +79,9 @@ cleanup() {
       [ -d "$s" ] && rm -rf "$s" && rmdir "$(dirname "$s")" 2>/dev/null || true
     done
   done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
   rm -rf "$prefixes"
 }
 trap cleanup EXIT
-
-# An X server of our own on the first free display number, which it reports when it is ready.
-display=
-start_display() {
-  local ready=$prefixes/display
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$ready" </dev/null \
-    >"$prefixes/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$ready" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  display=$(head -n 1 "$ready" 2>/dev/null || true)
-  if [ -z "$display" ]; then
-    echo "Xvfb did not start:" >&2
-    cat "$prefixes/xvfb.log" >&2
-    exit 1
-  fi
-  echo "== Xvfb on display :$display"
-}
 
 timings=()
 under_wine() {  # label, WINEARCH, build folder
@@ -128,12 +107,14 @@ under_wine() {  # label, WINEARCH, build folder
   check "$label: the wine test program exits with status 0 (it gave $status)" [ "$status" -eq 0 ]
   local tests=$((SECONDS - start))
 
-  echo "== $label: $dir/brakvane_wine_editor.exe under wine on display :$display"
+  echo "== $label: $dir/brakvane_wine_editor.exe under wine on a display of its own"
   start=$SECONDS
   status=0
-  (cd "$dir" && DISPLAY=:$display WINEPREFIX=$prefix timeout 120 wine brakvane_wine_editor.exe \
-    brakvane.dll </dev/null) >"$dir/wine-editor.raw" 2>&1 || status=$?
-  WINEPREFIX=$prefix timeout 120 wineserver -w || true
+  # The display lasts until the prefix's last wine process has ended.
+  (cd "$dir" && WINEPREFIX=$prefix "$on_xvfb" sh -c 'status=0
+    timeout 120 wine brakvane_wine_editor.exe brakvane.dll </dev/null || status=$?
+    timeout 120 wineserver -w || true
+    exit $status') >"$dir/wine-editor.raw" 2>&1 || status=$?
   tr -d '\r' <"$dir/wine-editor.raw" >"$dir/wine-editor.log"
   cat "$dir/wine-editor.log"
   count "$dir/wine-editor.log"
@@ -146,7 +127,6 @@ under_wine() {  # label, WINEARCH, build folder
   cat "$dir/compare.log"
   count "$dir/compare.log"
 }
-start_display
 under_wine win32 win32 build-win32
 under_wine win64 win64 build-win64
 

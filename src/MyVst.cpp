@@ -53,7 +53,7 @@ MyVst::MyVst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
     createEditor(this);
 
     intialize_vst_preset_programs();
-    setProgram(0);
+    apply_program(0);
     resume();
 }
 

@@ -88,6 +88,8 @@ public:
     FrameLoop frameLoop = FrameLoop::byBuffers;
 
 private:
+    // setProgram without asking the host to show the new values: construction's program 0.
+    void apply_program(int32_t program);
     void start_block();
     void start_scramble_block();
     void run_block(float* const* inputs, float* const* outputs, int32_t sampleFrames);

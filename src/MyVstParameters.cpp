@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -113,17 +114,20 @@ long sectionCutoffHz(float cutoff, float rate) {
 
 void write(char* text, const char* s) { vst_strncpy(text, s, kParamTextSize); }
 
-// printf into the host's buffer, cut to its room.
+// printf into the host's buffer. A text that does not fit says "Huge!", as long2string does,
+// rather than be cut into another number.
 template <class... Args>
 void format(char* text, const char* pattern, Args... args) {
     char whole[64];
-    std::snprintf(whole, sizeof whole, pattern, args...);
-    write(text, whole);
+    const int n = std::snprintf(whole, sizeof whole, pattern, args...);
+    write(text, n >= 0 && n < kParamTextSize ? whole : "Huge!");
 }
 
-long wholePercent(double share) {
-    if (!std::isfinite(share)) return 0;
-    return std::lround(std::fmax(-1.0e6, std::fmin(1.0e6, share * 100.0)));
+// Why a share has no whole percentage to show, as float2string says it, or null when it has.
+const char* noPercent(double share) {
+    if (std::isnan(share)) return "NaN";
+    if (!(std::fabs(share) < 1.0e7)) return "Huge!";
+    return nullptr;
 }
 
 // The LFO's speed as the chain makes it: free, the phase advances 2 m 3.14 rate / 44100 a
@@ -133,11 +137,17 @@ void lfoRateText(char* text, float rate, float multiple, float sync, float sampl
     constexpr double pi = 3.14159265358979323846;
     const unsigned m = stage::lfoMultiple(multiple);
     if (sync == 1.0f) {
-        format(text, "%u/bar", m * truncToUnsigned(double(rate) * 8.0f));
+        const unsigned long long steps = truncToUnsigned(double(rate) * 8.0f);
+        format(text, "%llu/bar", m * steps);
         return;
     }
     const double hz = 2.0 * m * 3.14 * rate / 44100.0 * sampleRate / (2.0 * pi);
-    format(text, "%.3g Hz", std::isfinite(hz) ? hz : 0.0);
+    if (std::isnan(hz))
+        write(text, "NaN");
+    else if (std::isinf(hz))
+        write(text, "Huge!");
+    else
+        format(text, "%.3g Hz", hz);
 }
 
 }  // namespace
@@ -150,17 +160,18 @@ void MyVst::getParameterDisplay(int32_t index, char* text) {
         case DisplayText::cutoffHz: long2string(sectionCutoffHz(v, sampleRate), text); break;
         case DisplayText::number: float2string(v, text); break;
         case DisplayText::filterType:
-            if (v <= 0.33)
-                write(text, "Low Pass");
-            else if (v <= 0.66)
-                write(text, "Band Pass");
-            else if (v > 0.66)
-                write(text, "High Pass");
-            break;  // NaN writes nothing
+            // as the filter chooses its output: the high pass for a value that is no number
+            write(text, v <= 0.33 ? "Low Pass" : v <= 0.66 ? "Band Pass" : "High Pass");
+            break;
         case DisplayText::whole: long2string(this->*row.whole, text); break;
         case DisplayText::decibels: dB2string(v, text); break;
-        case DisplayText::sensTimes: format(text, "%ld/%ld", long(attackMs), long(releaseMs)); break;
-        case DisplayText::crusherBits: format(text, "%d", 16 - stage::crusherShift(v)); break;
+        case DisplayText::sensTimes:
+            // the times this value sets, whatever kAttack and kRelease have set since
+            format(text, "%ld/%ld", long(wholeMs(v, 1000.0)), long(wholeMs(v, 2000.0)));
+            break;
+        case DisplayText::crusherBits:  // clearing all 16 bits or more leaves none
+            format(text, "%d", std::max(0, 16 - stage::crusherShift(v)));
+            break;
         case DisplayText::modulation:
             // as the block processing reads the switch
             write(text, v > 0.33 && v <= 0.66 ? "LFO" : v > 0.66 ? "Envelope" : "Manual");
@@ -169,13 +180,21 @@ void MyVst::getParameterDisplay(int32_t index, char* text) {
         case DisplayText::onUnlessZero: write(text, v == 0.0f ? "Off" : "On"); break;
         case DisplayText::lfoMultiple: format(text, "x%u", stage::lfoMultiple(v)); break;
         case DisplayText::beatDivision: format(text, "1/%ld", long(beatDivision)); break;
-        case DisplayText::percent: format(text, "%ld", wholePercent(v)); break;
-        case DisplayText::lfoRate: lfoRateText(text, v, fLfoRateMultiple, fSync, sampleRate); break;
-        case DisplayText::wetDry: {
-            const long dry = wholePercent(v);  // 0.0 is all wet
-            format(text, "%ld/%ld", 100 - dry, dry);
+        case DisplayText::percent:
+            if (const char* why = noPercent(v))
+                write(text, why);
+            else
+                format(text, "%ld", std::lround(v * 100.0));
             break;
-        }
+        case DisplayText::lfoRate: lfoRateText(text, v, fLfoRateMultiple, fSync, sampleRate); break;
+        case DisplayText::wetDry:
+            if (const char* why = noPercent(v)) {
+                write(text, why);
+            } else {
+                const long dry = std::lround(v * 100.0);  // 0.0 is all wet
+                format(text, "%ld/%ld", 100 - dry, dry);
+            }
+            break;
         case DisplayText::outputGain: dB2string(static_cast<float>(2.0 * v), text); break;
         case DisplayText::unused: write(text, "-"); break;
     }

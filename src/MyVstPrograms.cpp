@@ -20,6 +20,13 @@ void MyVst::intialize_vst_preset_programs() {
 
 void MyVst::setProgram(int32_t program) {
     if (!isProgram(program)) return;
+    apply_program(program);
+    // Hosts leave their generic controls where they were until told that the values changed.
+    // Whatever the host does on that request may lock or allocate: never on its audio thread.
+    if (!isAudioThread()) updateDisplay();
+}
+
+void MyVst::apply_program(int32_t program) {
     AudioEffectX::setProgram(program);
     MyVstProgram& record = programs[program];
     for (int32_t index : kProgramOrder) {

@@ -114,8 +114,8 @@ enum class DisplayText {
     filterType,    // "Low Pass", "Band Pass" or "High Pass"
     whole,         // the derived integer through long2string
     decibels,      // the value through dB2string
-    sensTimes,     // the attack and release times it sets, in ms: "55/110"
-    crusherBits,   // the bits of resolution the crusher keeps
+    sensTimes,     // the attack and release times it sets, in ms: "50/100" for 0.05
+    crusherBits,   // the bits of resolution the crusher keeps, 0 to 16
     modulation,    // "Manual", "LFO" or "Envelope"
     onAtOne,       // "On" when exactly 1.0, else "Off"
     onUnlessZero,  // "Off" when exactly 0.0, else "On"

@@ -77,3 +77,12 @@ enum VstPlugCategory : int32_t {
     kPlugCategEffect = 1,
     kPlugCategSynth = 2,
 };
+
+// What the host answers to audioMasterGetCurrentProcessLevel about the calling thread.
+enum VstProcessLevels : int32_t {
+    kVstProcessLevelUnknown = 0,   // the host does not say
+    kVstProcessLevelUser = 1,      // its user-interface thread, or another that is not for audio
+    kVstProcessLevelRealtime = 2,  // its audio thread
+    kVstProcessLevelPrefetch = 3,  // a thread that processes audio ahead of the audio thread
+    kVstProcessLevelOffline = 4,   // a thread that renders offline
+};

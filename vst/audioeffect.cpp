@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AudioThread.h"
 #include "aeffeditor.h"
 
 namespace {
@@ -21,6 +22,7 @@ intptr_t VSTCALLBACK dispatchEffect(AEffect* e, int32_t opcode, int32_t index, i
 }
 
 void VSTCALLBACK processEffect(AEffect* e, float** inputs, float** outputs, int32_t frames) {
+    audio_thread::mark();
     try {
         objectOf(e)->process(inputs, outputs, frames);
     } catch (...) {
@@ -29,6 +31,7 @@ void VSTCALLBACK processEffect(AEffect* e, float** inputs, float** outputs, int3
 
 void VSTCALLBACK processReplacingEffect(AEffect* e, float** inputs, float** outputs,
                                         int32_t frames) {
+    audio_thread::mark();
     try {
         objectOf(e)->processReplacing(inputs, outputs, frames);
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "audioeffectx.h"
 
+#include "AudioThread.h"
 #include "aeffeditor.h"
 
 AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, int32_t numPrograms,
@@ -16,10 +17,28 @@ VstTimeInfo* AudioEffectX::getTimeInfo(int32_t filter) {
         audioMaster(&cEffect, audioMasterGetTime, 0, filter, nullptr, 0.0f));
 }
 
+bool AudioEffectX::updateDisplay() {
+    return audioMaster &&
+           audioMaster(&cEffect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f) != 0;
+}
+
+int32_t AudioEffectX::getCurrentProcessLevel() {
+    if (!audioMaster) return kVstProcessLevelUnknown;
+    return static_cast<int32_t>(
+        audioMaster(&cEffect, audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0.0f));
+}
+
+bool AudioEffectX::isAudioThread() {
+    if (audio_thread::isMarked()) return true;
+    const int32_t level = getCurrentProcessLevel();
+    return level == kVstProcessLevelRealtime || level == kVstProcessLevelPrefetch;
+}
+
 intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                   float opt) {
     switch (opcode) {
         case effProcessEvents:
+            audio_thread::mark();
             return ptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
         case effCanBeAutomated:
             return canParameterBeAutomated(index) ? 1 : 0;

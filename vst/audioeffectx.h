@@ -23,6 +23,13 @@ public:
     virtual void wantEvents(int32_t filter = 1);
     // The host's time information for the current block, or null; flags name the fields wanted.
     virtual VstTimeInfo* getTimeInfo(int32_t filter);
+    // Asks the host to read the parameters' values and texts and the program names again.
+    virtual bool updateDisplay();
+    // What the host says the calling thread is (VstProcessLevels); 0 when it does not say.
+    virtual int32_t getCurrentProcessLevel();
+    // Whether the calling thread processes audio: it has run an audio callback, or the host says
+    // it is its audio or prefetch thread. Only a thread that is not marked asks the host.
+    bool isAudioThread();
 
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
                         float opt) override;

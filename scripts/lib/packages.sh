@@ -2,6 +2,15 @@
 #   install_packages NAME...      installs those that are missing (as root)
 # Names may carry an architecture (wine32:i386); a foreign one is enabled first.
 
+# What the plug-in and brakvane-render build and run with, and nothing more: scripts/demo.sh
+# installs these alone (scripts/install-deps.sh adds what the tests need). A library that either
+# comes to need belongs here.
+demo_packages=(
+  build-essential cmake pkg-config
+  libsndfile1-dev libsamplerate0-dev libcairo2-dev libfreetype-dev fonts-dejavu-core
+  libpng-dev zlib1g-dev libx11-dev
+)
+
 packages_lists_fresh=
 
 # Stops the script unless it runs as root; says what to do by hand otherwise.

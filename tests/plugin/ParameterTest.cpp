@@ -1,8 +1,13 @@
 // The 27 parameters through the binary: setter side effects, getter, names, labels, displays.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ParameterTable.h"
 #include "TestSupport.h"
@@ -12,43 +17,132 @@ using testing_support::PluginTest;
 namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
 
-// Runs a text request on a buffer full of '#' and tells whether the plug-in wrote anything.
-std::string textOrUntouched(vsthost::Plugin& p, int32_t opcode, int32_t index) {
-    char buffer[64];
-    std::memset(buffer, '#', sizeof buffer);
-    buffer[63] = 0;
+constexpr unsigned char kGarbage = 0xA5;
+constexpr int32_t kTextOpcodes[] = {effGetParamName, effGetParamLabel, effGetParamDisplay};
+
+// What a text request left in a buffer full of garbage, as a host hands over one buffer that it
+// reuses for every parameter: the text up to its zero, or what is wrong with it.
+struct Written {
+    std::string text;
+    std::string fault;  // empty for a text of printable characters ending within the room
+    bool untouched = false;
+};
+
+Written written(vsthost::Plugin& p, int32_t opcode, int32_t index) {
+    unsigned char buffer[64];
+    std::memset(buffer, kGarbage, sizeof buffer);
     p.dispatch(opcode, index, 0, buffer);
-    return buffer[0] == '#' && buffer[1] == '#' ? "<untouched>" : std::string(buffer);
+    unsigned char* const end = buffer + sizeof buffer;
+    auto isGarbage = [](unsigned char c) { return c == kGarbage; };
+    Written w;
+    w.untouched = std::all_of(buffer, end, isGarbage);
+    unsigned char* const zero = std::find(buffer, end, 0);
+    if (!w.untouched) w.text.assign(buffer, zero);
+    if (w.untouched)
+        w.fault = "nothing written";
+    else if (zero - buffer >= kParamTextSize)
+        w.fault = "no zero within " + std::to_string(kParamTextSize) + " bytes";
+    else if (!std::all_of(buffer + kParamTextSize, end, isGarbage))
+        w.fault = "written beyond " + std::to_string(kParamTextSize) + " bytes";
+    else if (!std::all_of(buffer, zero, [](unsigned char c) { return c >= 0x20 && c < 0x7f; }))
+        w.fault = "not printable";
+    return w;
+}
+
+std::string display(vsthost::Plugin& p, int32_t index) {
+    const Written w = written(p, effGetParamDisplay, index);
+    EXPECT_EQ(w.fault, "") << "display of " << index;
+    return w.text;
+}
+
+// A name as --set matches it: in any case, spaces left out.
+std::string folded(const std::string& name) {
+    std::string key;
+    for (char c : name)
+        if (c != ' ') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
 }
 
 }  // namespace
 
-TEST_F(PluginTest, NamesAndLabelsAndTheBuffersLeftAlone) {
+TEST_F(PluginTest, EveryParameterHasANameALabelAndADisplayOverWhatTheBufferHeld) {
     const struct {
         int32_t index;
         const char* name;
         const char* label;
-    } cases[] = {
+    } texts[] = {
         {kFreq, "Freq", "Hz"},
         {kQ, "Q", "factor"},
-        {kSens, "<untouched>", "<untouched>"},
+        {kSens, "Sens", "ms"},
+        {kFreqAlt, "Freq Alt", "Hz"},
+        {kBitCrush, "Bit Crusher", "bits"},
+        {kModSource, "Modulation", ""},
         {kFilterType, "Filter Type", ""},
-        {kAttack, "Attack", "<untouched>"},
-        {kRelease, "Release", "<untouched>"},
+        {kSync, "Sync", ""},
+        {kLfoRateMultiple, "LFO Multiple", ""},
+        {kBeat, "Beat", ""},
+        {kReverseEnv, "Reverse Env", ""},
+        {kAttack, "Attack", "ms"},
+        {kRelease, "Release", "ms"},
         {kVolume, "Volume", "dB"},
-        {kMidiNoteRange, "Midi Note Range", "<untouched>"},
-        {kMix, "<untouched>", "<untouched>"},
-        {-1, "<untouched>", "<untouched>"},
-        {27, "<untouched>", "<untouched>"},
-        {10000, "<untouched>", "<untouched>"},
+        {kMidiActivity, "Midi Activity", "%"},
+        {kMidiNoteRange, "Midi Note Range", ""},
+        {kLfoEffect, "LFO Effect", "%"},
+        {kLfoRate, "LFO Rate", ""},
+        {kEnvelopeOut, "Env Out", "Hz"},
+        {kEnvEffect, "Env Effect", "%"},
+        {kSpare, "Spare", ""},
+        {kVuLeft, "VU Left", "dB"},
+        {kVuRight, "VU Right", "dB"},
+        {kScrambleDry, "Scr Dry", ""},
+        {kScrambleWet, "Scr Wet", ""},
+        {kMix, "Mix", "% wet/dry"},
+        {kOutputVolume, "Output", "dB"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(textOrUntouched(*plugin, effGetParamName, c.index), c.name) << c.index;
-        EXPECT_EQ(textOrUntouched(*plugin, effGetParamLabel, c.index), c.label) << c.index;
+    static_assert(sizeof texts / sizeof texts[0] == kNumParams, "a row for every index");
+    std::set<std::string> keys;
+    for (const auto& t : texts) {
+        const int32_t index = t.index;
+        SCOPED_TRACE(index);
+        const Written name = written(*plugin, effGetParamName, index);
+        const Written label = written(*plugin, effGetParamLabel, index);
+        const Written shown = written(*plugin, effGetParamDisplay, index);
+        EXPECT_EQ(name.fault, "");
+        EXPECT_EQ(label.fault, "");
+        EXPECT_EQ(shown.fault, "");
+        EXPECT_EQ(name.text, t.name);
+        EXPECT_EQ(label.text, t.label);
+        EXPECT_FALSE(shown.text.empty());
+        EXPECT_LE(name.text.size(), 15u);
+        EXPECT_TRUE(keys.insert(folded(name.text)).second) << name.text << " is not unique";
     }
-    for (int32_t index : {int32_t(kSens), int32_t(kBitCrush), int32_t(kSync), int32_t(kBeat), int32_t(kMix), int32_t(kSpare), -1, 27})
-        EXPECT_EQ(textOrUntouched(*plugin, effGetParamDisplay, index), "<untouched>") << index;
+}
+
+TEST_F(PluginTest, IndicesOutsideTheTableLeaveTheBufferUntouched) {
+    for (int32_t index :
+         {-1, 27, 10000, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()})
+        for (int32_t opcode : kTextOpcodes)
+            EXPECT_TRUE(written(*plugin, opcode, index).untouched)
+                << "opcode " << opcode << " at " << index;
+}
+
+// Whatever a host or a broken automation lane sends, every text stays a text within its room.
+TEST_F(PluginTest, HostileValuesGiveTextsWithinTheRoom) {
+    for (const float sync : {0.0f, 1.0f})
+        for (const float hostile : {kNaN, kInf, -kInf, 1.0e30f, -1.0e30f}) {
+            SCOPED_TRACE(testing::Message() << "sync " << sync << ", every value " << hostile);
+            plugin->setParameter(kSync, sync);  // the LFO rate shows per bar or in Hz
+            for (int32_t index = 0; index < kNumParams; ++index)
+                if (index != kSync) plugin->setParameter(index, hostile);
+            for (int32_t index = 0; index < kNumParams; ++index)
+                for (int32_t opcode : kTextOpcodes)
+                    EXPECT_EQ(written(*plugin, opcode, index).fault, "")
+                        << "opcode " << opcode << " at " << index;
+            plugin->setParameter(kSync, hostile);
+            EXPECT_EQ(display(*plugin, kSync), "Off");
+        }
 }
 
 TEST_F(PluginTest, EveryStoredParameterReadsBackAsSetAndReadoutsIgnoreTheSetter) {
@@ -108,7 +202,7 @@ TEST_F(PluginTest, SensAttackAndReleaseDeriveWholeMilliseconds) {
     } cases[] = {
         {1.5f, "   1500", "   3000"},
         {-1.0f, "  -1000", "  -2000"},
-        {1.0e10f, "Huge!", "Huge!"},   // saturated, not undefined
+        {1.0e10f, "Huge!", "Huge!"},  // saturated, not undefined
         {kNaN, "      0", "      0"},
         {std::numeric_limits<float>::infinity(), "Huge!", "Huge!"},
     };
@@ -119,37 +213,180 @@ TEST_F(PluginTest, SensAttackAndReleaseDeriveWholeMilliseconds) {
     }
 }
 
+// Each case sets what it lists, then its own value, and reads the display of its index.
 TEST_F(PluginTest, DisplayTexts) {
+    using Settings = std::vector<std::pair<int32_t, float>>;
+    const Settings freeX1 = {{kSync, 0.0f}, {kLfoRateMultiple, 0.0f}};
+    const Settings freeX10 = {{kSync, 0.0f}, {kLfoRateMultiple, 0.5f}};
+    const Settings freeX100 = {{kSync, 0.0f}, {kLfoRateMultiple, 1.0f}};
+    const Settings syncedX1 = {{kSync, 1.0f}, {kLfoRateMultiple, 0.0f}};
+    const Settings syncedX10 = {{kSync, 1.0f}, {kLfoRateMultiple, 0.5f}};
+    const Settings syncedX100 = {{kSync, 1.0f}, {kLfoRateMultiple, 1.0f}};
+    // Either side of the switches' thresholds, the doubles 0.33 and 0.66: the float 0.33 lies
+    // above the double, and so does the float 0.66.
+    const float below33 = std::nextafter(0.33f, 0.0f), below66 = std::nextafter(0.66f, 0.0f);
     const struct {
         int32_t index;
         float value;
         const char* text;
+        Settings before = {};
     } cases[] = {
-        {kQ, 0.285f, "0.284999"},
-        {kQ, 0.4f, "0.400000"},
-        {kQ, 1.0f, "1.000000"},
-        {kVolume, 0.0f, "-oo"},
-        {kVolume, -0.5f, "-oo"},
-        {kVolume, 1.0f, "0.000000"},
-        {kVolume, 0.5f, "-6.02059"},
-        {kFilterType, 0.0f, "Low Pass"},
-        {kFilterType, 0.33f, "Band Pass"},  // the float 0.33 lies above the double 0.33
-        {kFilterType, 0.5f, "Band Pass"},
-        {kFilterType, 0.66f, "High Pass"},
-        {kFilterType, 1.0f, "High Pass"},
-        {kMidiNoteRange, 0.5f, "    175"},
-        {kMidiNoteRange, 1.0f, "    350"},
         {kFreq, 0.0f, "      0"},
         {kFreq, 1.0f, "  22050"},
         {kFreq, 0.5f, "  16366"},
         {kFreq, 0.1f, "   2875"},
+        {kFreq, kNaN, "      0"},
+        {kFreq, 1.0e30f, "  22050"},
+        {kFreqAlt, 0.5f, "  16366"},
+        {kQ, 0.285f, "0.284999"},  // fraction digits are cut, not rounded
+        {kQ, 0.4f, "0.400000"},
+        {kQ, 1.0f, "1.000000"},
+        {kQ, kNaN, "NaN"},
+        {kQ, -1.0e30f, "Huge!"},
+        {kSens, 0.05f, "50/100"},
+        {kSens, 0.055f, "54/109"},
+        {kSens, 1.0f, "1000/2000"},
+        {kSens, kNaN, "0/0"},
+        {kSens, kInf, "Huge!"},
+        {kBitCrush, 1.0f, "16"},
+        {kBitCrush, 0.5f, "8"},
+        {kBitCrush, 0.24f, "3"},
+        {kBitCrush, 0.0f, "0"},
+        {kBitCrush, -1.0e30f, "0"},
+        {kBitCrush, 1.0e30f, "16"},
+        {kModSource, 0.0f, "Manual"},
+        {kModSource, below33, "Manual"},
+        {kModSource, 0.33f, "LFO"},
+        {kModSource, 0.5f, "LFO"},
+        {kModSource, below66, "LFO"},
+        {kModSource, 0.66f, "Envelope"},
+        {kModSource, 1.0f, "Envelope"},
+        {kModSource, kNaN, "Manual"},
+        {kFilterType, 0.0f, "Low Pass"},
+        {kFilterType, below33, "Low Pass"},
+        {kFilterType, 0.33f, "Band Pass"},
+        {kFilterType, 0.5f, "Band Pass"},
+        {kFilterType, below66, "Band Pass"},
+        {kFilterType, 0.66f, "High Pass"},
+        {kFilterType, 1.0f, "High Pass"},
+        {kFilterType, kNaN, "High Pass"},  // the filter's output for it
+        {kSync, 1.0f, "On"},
+        {kSync, 0.0f, "Off"},
+        {kSync, 0.5f, "Off"},  // only exactly 1.0 synchronises
+        {kLfoRateMultiple, 0.0f, "x1"},
+        {kLfoRateMultiple, below33, "x1"},
+        {kLfoRateMultiple, 0.33f, "x10"},
+        {kLfoRateMultiple, 0.5f, "x10"},
+        {kLfoRateMultiple, below66, "x10"},
+        {kLfoRateMultiple, 0.66f, "x100"},
+        {kLfoRateMultiple, 1.0f, "x100"},
+        {kBeat, 0.0f, "1/1"},
+        {kBeat, 0.16f, "1/1"},
+        {kBeat, 0.17f, "1/2"},
+        {kBeat, 0.34f, "1/4"},
+        {kBeat, 0.5f, "1/8"},
+        {kBeat, 0.61f, "1/8"},
+        {kBeat, 0.67f, "1/16"},
+        {kBeat, 0.99f, "1/32"},
+        {kBeat, 1.0f, "1/64"},
+        {kBeat, -1.0f, "1/1"},
+        {kBeat, kNaN, "1/1"},
+        {kReverseEnv, 0.0f, "Off"},
+        {kReverseEnv, 1.0f, "On"},
+        {kReverseEnv, 0.5f, "On"},  // anything but 0.0 reverses
+        {kAttack, 0.02f, "     19"},
+        {kRelease, 0.5f, "    500"},
+        {kVolume, 0.0f, "-oo"},
+        {kVolume, -0.5f, "-oo"},
+        {kVolume, 1.0f, "0.000000"},
+        {kVolume, 0.5f, "-6.02059"},
+        {kVolume, kInf, "Huge!"},
+        {kMidiNoteRange, 0.5f, "    175"},
+        {kMidiNoteRange, 1.0f, "    350"},
+        {kLfoEffect, 1.0f, "100"},
+        {kLfoEffect, 0.5f, "50"},
+        {kLfoEffect, 0.135f, "14"},
+        {kLfoEffect, -kInf, "Huge!"},
+        {kLfoRate, 0.125f, "0.125 Hz", freeX1},
+        {kLfoRate, 0.5f, "5 Hz", freeX10},
+        {kLfoRate, 1.0f, "99.9 Hz", freeX100},
+        {kLfoRate, 1.0e30f, "9.99e+29 Hz", freeX1},
+        {kLfoRate, kNaN, "NaN", freeX1},
+        {kLfoRate, 0.125f, "1/bar", syncedX1},
+        {kLfoRate, 0.0f, "0/bar", syncedX1},
+        {kLfoRate, 0.5f, "40/bar", syncedX10},
+        {kLfoRate, 1.0f, "800/bar", syncedX100},
+        {kLfoRate, 1.0e30f, "Huge!", syncedX100},
+        {kEnvEffect, 0.94f, "94"},
+        {kEnvEffect, 0.0f, "0"},
+        {kSpare, 0.8f, "-"},
+        {kScrambleDry, 1.0f, "On"},
+        {kScrambleDry, 0.0f, "Off"},
+        {kScrambleWet, 1.0f, "On"},
+        {kScrambleWet, 0.5f, "Off"},
+        {kMix, 0.0f, "100/0"},  // the value is the dry share
+        {kMix, 0.375f, "62/38"},
+        {kMix, 0.66f, "34/66"},
+        {kMix, 1.0f, "0/100"},
+        {kMix, kNaN, "NaN"},
+        {kMix, -1.0e30f, "Huge!"},
+        {kOutputVolume, 0.5f, "0.000000"},  // the gain is twice the value
+        {kOutputVolume, 1.0f, "6.020599"},
+        {kOutputVolume, 0.25f, "-6.02059"},
+        {kOutputVolume, 0.0f, "-oo"},
     };
     for (const auto& c : cases) {
+        for (const auto& [index, value] : c.before) plugin->setParameter(index, value);
         plugin->setParameter(c.index, c.value);
-        EXPECT_EQ(plugin->parameterDisplay(c.index), c.text) << c.index << " at " << c.value;
+        EXPECT_EQ(display(*plugin, c.index), c.text) << c.index << " at " << c.value;
     }
-    plugin->setParameter(kFilterType, kNaN);
-    EXPECT_EQ(textOrUntouched(*plugin, effGetParamDisplay, kFilterType), "<untouched>");
+}
+
+// The free LFO's rate in Hz follows the host's rate: the phase advances by frames.
+TEST_F(PluginTest, LfoRateInHertzFollowsTheSampleRate) {
+    plugin->setSampleRate(88200.0f);
+    plugin->setParameter(kLfoRate, 0.125f);
+    EXPECT_EQ(display(*plugin, kLfoRate), "0.25 Hz");
+}
+
+// A readout shows what it holds: the display takes no part in the decay of the MIDI activity,
+// and the smoothed cutoff and the meters read as the parameters of their kind do.
+TEST_F(PluginTest, ReadoutsShowWhatTheyHold) {
+    EXPECT_EQ(display(*plugin, kMidiActivity), "0");
+    EXPECT_EQ(display(*plugin, kEnvelopeOut), "      0");
+    EXPECT_EQ(display(*plugin, kVuLeft), "-oo");
+    EXPECT_EQ(display(*plugin, kVuRight), "-oo");
+
+    plugin->sendMidi({{0x90, 60, 100}});
+    EXPECT_EQ(display(*plugin, kMidiActivity), "100");
+    EXPECT_EQ(display(*plugin, kMidiActivity), "100");
+    EXPECT_EQ(plugin->getParameter(kMidiActivity), 1.0f);
+    EXPECT_EQ(display(*plugin, kMidiActivity), "90");
+
+    plugin->timeInfo = testing_support::hostTime;
+    plugin->setParameter(kModSource, 0.0f);
+    std::vector<float> inL(2048), inR(2048), outL(2048), outR(2048);
+    for (size_t i = 0; i < inL.size(); ++i) {
+        inL[i] = 0.8f * std::sin(0.05f * i);
+        inR[i] = 0.2f * std::sin(0.05f * i);
+    }
+    float* in[2] = {inL.data(), inR.data()};
+    float* out[2] = {outL.data(), outR.data()};
+    plugin->processReplacing(in, out, 2048);
+
+    const float cutoff = plugin->getParameter(kEnvelopeOut);
+    const float left = plugin->getParameter(kVuLeft), right = plugin->getParameter(kVuRight);
+    ASSERT_GT(cutoff, 0.0f);
+    ASSERT_GT(left, right);
+    ASSERT_GT(right, 0.0f);
+    const std::string shown[] = {display(*plugin, kEnvelopeOut), display(*plugin, kVuLeft),
+                                 display(*plugin, kVuRight)};
+    plugin->setParameter(kFreq, cutoff);
+    EXPECT_EQ(shown[0], display(*plugin, kFreq));
+    plugin->setParameter(kVolume, left);
+    EXPECT_EQ(shown[1], display(*plugin, kVolume));
+    plugin->setParameter(kVolume, right);
+    EXPECT_EQ(shown[2], display(*plugin, kVolume));
 }
 
 TEST_F(PluginTest, FreqDisplayFollowsTheSampleRate) {

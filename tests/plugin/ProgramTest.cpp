@@ -1,5 +1,7 @@
 // The program store through the binary: names, factory presets, setProgram and write-back.
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "ParameterTable.h"
 #include "TestSupport.h"
@@ -107,11 +109,62 @@ TEST_F(PluginTest, QFilterTypeAndVolumeAreWrittenBackOthersAreLost) {
 TEST_F(PluginTest, ProgramNumbersOutsideTheStoreChangeNothing) {
     plugin->setProgram(5);
     plugin->setParameter(kFreq, 0.11f);
+    plugin->updateDisplayRequests = 0;
     for (int32_t p : {-1, 16, 1000}) {
         plugin->setProgram(p);
         EXPECT_EQ(plugin->program(), 5) << p;
         EXPECT_EQ(plugin->getParameter(kFreq), 0.11f) << p;
     }
+    EXPECT_EQ(plugin->updateDisplayRequests, 0) << "nothing changed";
+}
+
+// A program change asks the host to read the parameters again, or its generic controls stay
+// where they were; it asks from the thread that changed the program, never from one that
+// processes audio. Each case changes the program on a thread of its own.
+TEST_F(PluginTest, AProgramChangeAsksTheHostToShowTheNewValuesExceptOnTheAudioThread) {
+    EXPECT_EQ(plugin->updateDisplayRequests, 0) << "construction selects program 0 unasked";
+
+    enum class Before { nothing, processing, events };
+    const struct {
+        const char* name;
+        Before before;  // what the thread ran before it changed the program
+        int32_t level;  // what the host says the thread is
+        int requests;
+    } cases[] = {
+        {"a thread of the user interface", Before::nothing, kVstProcessLevelUser, 1},
+        {"a thread the host says nothing of", Before::nothing, kVstProcessLevelUnknown, 1},
+        {"a thread rendering offline", Before::nothing, kVstProcessLevelOffline, 1},
+        {"the host's audio thread", Before::nothing, kVstProcessLevelRealtime, 0},
+        {"the host's prefetch thread", Before::nothing, kVstProcessLevelPrefetch, 0},
+        {"a thread that has processed a block", Before::processing, kVstProcessLevelUnknown, 0},
+        {"the same, the host calling it user", Before::processing, kVstProcessLevelUser, 0},
+        {"a thread that has handed over events", Before::events, kVstProcessLevelUnknown, 0},
+    };
+    plugin->timeInfo = testing_support::hostTime;
+    std::vector<float> left(64), right(64);
+    float* io[2] = {left.data(), right.data()};
+    int32_t program = 5;
+    for (const auto& c : cases) {
+        plugin->processLevel = c.level;
+        plugin->updateDisplayRequests = 0;
+        program = program == 5 ? 6 : 5;
+        std::thread thread([&] {
+            if (c.before == Before::processing) plugin->processReplacing(io, io, 64);
+            if (c.before == Before::events) plugin->sendMidi({{0x90, 60, 100}});
+            plugin->setProgram(program);
+        });
+        thread.join();
+        EXPECT_EQ(plugin->program(), program) << c.name;
+        EXPECT_EQ(plugin->updateDisplayRequests, c.requests) << c.name;
+    }
+
+    // Nor does anything else ask.
+    plugin->processLevel = kVstProcessLevelUser;
+    plugin->updateDisplayRequests = 0;
+    plugin->setParameter(kQ, 0.3f);
+    plugin->setParameter(kSync, 1.0f);
+    plugin->setProgramName("Other");
+    EXPECT_EQ(plugin->updateDisplayRequests, 0);
 }
 
 TEST_F(PluginTest, ProgramNamesAreKeptToTwentyThreeCharactersAndZebPresetIsNumbered) {

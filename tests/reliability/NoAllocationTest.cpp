@@ -4,6 +4,7 @@
 // scramble off and on, through the binary as a host loads it.
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,6 +22,23 @@ class AllocationTest : public testing_support::PluginTest {
         if (const char* why = allocation::unavailable()) GTEST_SKIP() << why;
         PluginTest::SetUp();
     }
+};
+
+// One note-on, as a host hands it over.
+struct NoteOn {
+    NoteOn() {
+        note.type = kVstMidiType;
+        note.byteSize = sizeof note;
+        note.midiData[0] = char(0x90);
+        note.midiData[1] = 60;
+        note.midiData[2] = 100;
+        events.numEvents = 1;
+        events.events[0] = reinterpret_cast<VstEvent*>(&note);
+    }
+    NoteOn(const NoteOn&) = delete;
+
+    VstMidiEvent note{};
+    VstEvents events{};
 };
 
 // Through a pointer the compiler cannot see through, so that it keeps the calls.
@@ -56,6 +74,37 @@ TEST_F(AllocationTest, CounterSeesThePluginsOwnAllocations) {
     const allocation::Count loading = allocation::stop();
     ASSERT_NE(other, nullptr);
     EXPECT_GE(loading.largest, 440000 * sizeof(float));
+}
+
+// A host may start a new audio thread at any time (a new stream, a worker of its pool): the
+// first block, events and program change there allocate nothing either.
+TEST_F(AllocationTest, OnAFreshAudioThreadFromItsFirstCall) {
+    plugin->timeInfo = testing_support::hostTime;
+    plugin->resume();
+    std::vector<float> left(512), right(512);
+    float* io[2] = {left.data(), right.data()};
+    NoteOn noteOn;
+    VstEvents& events = noteOn.events;
+
+    const struct {
+        const char* name;
+        std::function<void()> first;
+    } firsts[] = {
+        {"processReplacing", [&] { plugin->processReplacing(io, io, 512); }},
+        {"processEvents", [&] { plugin->processEvents(&events); }},
+    };
+    for (const auto& first : firsts) {
+        long calls = -1;
+        std::thread audio([&] {
+            allocation::start();
+            first.first();
+            plugin->processReplacing(io, io, 512);
+            plugin->setProgram(4);
+            calls = allocation::stop().calls;
+        });
+        audio.join();
+        EXPECT_EQ(calls, 0) << first.name << " first: calls into the allocator";
+    }
 }
 
 struct Mode {
@@ -98,15 +147,8 @@ TEST_P(NoAllocationTest, WhileProcessing) {
     std::vector<float> inL(4096), inR(4096), outL(4096), outR(4096);
     float* in[2] = {inL.data(), inR.data()};
     float* out[2] = {outL.data(), outR.data()};
-    VstMidiEvent note{};
-    note.type = kVstMidiType;
-    note.byteSize = sizeof note;
-    note.midiData[0] = char(0x90);
-    note.midiData[1] = 60;
-    note.midiData[2] = 100;
-    VstEvents events{};
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<VstEvent*>(&note);
+    NoteOn noteOn;
+    VstEvents& events = noteOn.events;
 
     for (const Mode& mode : kModes)
         for (const Scramble& scramble : kScrambles) {

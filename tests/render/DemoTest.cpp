@@ -71,14 +71,56 @@ TEST_F(RendererTest, DemoWritesEveryProgramTheSameWayEachRun) {
                 testing_support::readFile(path("one/02-Scram.wav")));
 }
 
+// The pictures in docs/ are the demo's: the small one of every program, which the manual shows,
+// and the full ones the README shows. The demo-pictures target draws them again.
+TEST_F(RendererTest, TheCommittedPicturesAreWhatTheDemoDrawsNow) {
+    const Outcome r = run({"--demo", path("demo"), "--thumbnails", path("small")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string docs = std::string(BRAKVANE_SOURCE_DIR) + "/docs/";
+
+    std::vector<std::string> expected;
+    for (const char* stem : kRenders) expected.push_back(std::string(stem) + ".png");
+    ASSERT_EQ(listFolder(path("small")), expected);
+    EXPECT_EQ(listFolder(docs + "programs"), expected);
+    for (const std::string& name : expected) {
+        SCOPED_TRACE(name);
+        const std::string bytes = testing_support::readFile(path("small/" + name));
+        EXPECT_EQ(pngSize(bytes), (std::pair<uint32_t, uint32_t>{480, 120}));
+        EXPECT_TRUE(bytes == testing_support::readFile(docs + "programs/" + name))
+            << "docs/programs/" << name << " is not what the demo draws: build demo-pictures";
+    }
+
+    // Every picture of the demo that the README shows.
+    const std::string readme = testing_support::readFile(BRAKVANE_SOURCE_DIR "/README.md");
+    std::vector<std::string> shown;
+    const std::string prefix = "(docs/demo/";
+    for (size_t at = readme.find(prefix); at != std::string::npos;
+         at = readme.find(prefix, at + 1)) {
+        const size_t from = at + prefix.size();
+        shown.push_back(readme.substr(from, readme.find(')', from) - from));
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown.size(), 3u) << "the README shows three of the demo's pictures";
+    EXPECT_EQ(listFolder(docs + "demo"), shown) << "docs/demo holds what the README shows";
+    for (const std::string& name : shown) {
+        SCOPED_TRACE(name);
+        const std::string committed = testing_support::readFile(docs + "demo/" + name);
+        EXPECT_FALSE(committed.empty());
+        EXPECT_TRUE(committed == testing_support::readFile(path("demo/" + name)))
+            << "docs/demo/" << name << " is not what the demo draws: build demo-pictures";
+    }
+}
+
 TEST_F(RendererTest, DemoNamesFilesAfterAnyPluginsPrograms) {
-    const Outcome r = run({"--demo", path("demo"), "--plugin", PROBE_PLUGIN, "--tail", "0"});
+    const Outcome r =
+        run({"--demo", path("demo"), "--plugin", PROBE_PLUGIN, "--tail", "0", "--no-dither"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(listFolder(path("demo")),
               (std::vector<std::string>{"00-Plain.png", "00-Plain.wav", "01-Half-Gain-x.png",
                                         "01-Half-Gain-x.wav", "02-program.png", "02-program.wav",
                                         "dry-loop.wav"}));
-    // The probe's first program passes 16-bit samples through untouched.
+    // The probe's first program passes 16-bit samples through untouched, and undithered they
+    // stay so.
     EXPECT_TRUE(readAudio(path("demo/00-Plain.wav")).samples ==
                 readAudio(path("demo/dry-loop.wav")).samples);
 }

@@ -18,8 +18,9 @@ struct ProbeProgram {
 // Names that are awkward as file names, on purpose.
 const ProbeProgram kPrograms[] = {{"Plain", 0.5f}, {"Half/Gain: x?", 0.25f}, {"  ", 0.5f}};
 constexpr int kNumPrograms = 3;
-const char* const kParameterNames[] = {"Gain", "Tone"};
-constexpr int kNumParams = 2;
+// Two that only their spaces tell apart.
+const char* const kParameterNames[] = {"Gain", "Tone", "T one"};
+constexpr int kNumParams = 3;
 
 class Probe : public AudioEffectX {
 public:
@@ -111,7 +112,7 @@ private:
     }
 
     std::FILE* log_ = nullptr;
-    float values_[kNumParams] = {0.5f, 0.5f};
+    float values_[kNumParams] = {0.5f, 0.5f, 0.5f};
 };
 
 }  // namespace

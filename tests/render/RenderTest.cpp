@@ -1,6 +1,7 @@
 // brakvane-render run as a process: its output against the same plug-in driven directly, the
 // host's time information and call order as the probe plug-in saw them, the settings, the
 // formats and the channel counts it writes.
+#include <cctype>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -9,13 +10,6 @@
 
 namespace render_test {
 namespace {
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 // What a DAW does with the plug-in for a render, written out here without the renderer's code.
 std::vector<float> renderDirectly(const std::string& pluginPath, const Audio& input,
@@ -185,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The same settings spelt differently give the same plug-in state; --list shows it.
 class Settings : public RendererTest {
-protected:
+   protected:
     std::string listing(const std::vector<std::string>& settings) {
         std::vector<std::string> args = {"--list"};
         args.insert(args.end(), settings.begin(), settings.end());
@@ -215,6 +209,83 @@ TEST_F(Settings, SetReachesTheParameterByNameOrIndexAfterTheProgram) {
     EXPECT_TRUE(std::regex_search(byName, std::regex("\n +0 +Freq +0\\.480000 ")));
 }
 
+// The rows of --list's parameter table: index, name, value.
+struct Row {
+    std::string index, name, value;
+};
+std::vector<Row> parameterRows(const std::string& listing) {
+    std::vector<Row> rows;
+    const std::regex row("^ +([0-9]+)  (.+?) +(-?[0-9]+\\.[0-9]{6})(  .*)?$");
+    for (const std::string& line : lines(listing.substr(listing.find("\nParameters ("))))
+        if (std::smatch m; std::regex_match(line, m, row)) rows.push_back({m[1], m[2], m[3]});
+    return rows;
+}
+
+std::string unspacedLowerCase(const std::string& name) {
+    std::string key;
+    for (char c : name)
+        if (c != ' ') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+std::string upperCase(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// Every name that --list shows finds its parameter, in any case, with its spaces or without.
+TEST_F(Settings, EveryListedNameSetsItsParameterInAnyCaseWithOrWithoutSpaces) {
+    const std::vector<Row> rows = parameterRows(listing({}));
+    ASSERT_EQ(rows.size(), 27u);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string byIndex = listing({"--set", r.index + "=0.123"});
+        EXPECT_EQ(listing({"--set", r.name + "=0.123"}), byIndex);
+        EXPECT_EQ(listing({"--set", upperCase(r.name) + "=0.123"}), byIndex);
+        EXPECT_EQ(listing({"--set", unspacedLowerCase(r.name) + "=0.123"}), byIndex);
+    }
+}
+
+// The forms a user types, on a render: the output is the same as with the index.
+TEST_F(Settings, NamesAsTypedRenderAsTheirIndex) {
+    writeAudio(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, testSignal(2, 44100, 7));
+    const struct {
+        const char* byName;
+        const char* byIndex;
+    } cases[] = {
+        {"Bit Crusher=0.3", "4=0.3"},   {"bitcrusher=0.3", "4=0.3"}, {"beat=0.5", "9=0.5"},
+        {" Filter Type =0.9", "6=0.9"}, {"ScrDry=1", "23=1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byName);
+        const Outcome byName =
+            run({"-q", "--program", "Funky", "--set", c.byName, path("in.wav"), path("a.wav")});
+        const Outcome byIndex =
+            run({"-q", "--program", "Funky", "--set", c.byIndex, path("in.wav"), path("b.wav")});
+        ASSERT_EQ(byName.code, 0) << byName.err;
+        ASSERT_EQ(byIndex.code, 0) << byIndex.err;
+        EXPECT_EQ(readAudio(path("a.wav")).samples, readAudio(path("b.wav")).samples);
+    }
+}
+
+// A name spelt as the plug-in spells it (in any case) wins over one whose letters only match;
+// letters that match two names find neither.
+TEST_F(Settings, ANameSpeltSoWinsOverOneOfTheSameLetters) {
+    const auto valueOf = [&](const std::string& setting, const std::string& name) {
+        for (const Row& r : parameterRows(listing({"--plugin", PROBE_PLUGIN, "--set", setting})))
+            if (r.name == name) return r.value;
+        return std::string("none");
+    };
+    EXPECT_EQ(valueOf("tone=0.25", "Tone"), "0.250000");
+    EXPECT_EQ(valueOf("tone=0.25", "T one"), "0.500000");
+    EXPECT_EQ(valueOf("T ONE=0.25", "T one"), "0.250000");
+    EXPECT_EQ(valueOf("T ONE=0.25", "Tone"), "0.500000");
+    const Outcome both = run({"--list", "--plugin", PROBE_PLUGIN, "--set", "to ne=0.25"});
+    EXPECT_EQ(both.code, 8);
+    EXPECT_NE(both.err.find("more than one parameter of that name: Tone, T one"), std::string::npos)
+        << both.err;
+}
+
 TEST_F(Settings, ListShowsTheIdentity) {
     const std::string text = listing({});
     for (const char* line : {"inputs      2", "outputs     2", "unique id   ADly (0x41446C79)",
@@ -223,7 +294,7 @@ TEST_F(Settings, ListShowsTheIdentity) {
 }
 
 // Formats: the output keeps the input's format and depth unless told otherwise; lossless
-// formats give the probe's pass-through back sample for sample.
+// formats give the probe's pass-through back sample for sample when not dithered.
 struct FormatCase {
     const char* name;
     int inputFormat;
@@ -240,7 +311,7 @@ class OutputFormats : public RendererTest, public ::testing::WithParamInterface<
 TEST_P(OutputFormats, FollowTheInputUnlessTold) {
     const FormatCase& c = GetParam();
     writeAudio(path("in"), c.inputFormat, 2, 44100, testSignal(2, 3000, 11));
-    std::vector<std::string> args = {"--plugin", PROBE_PLUGIN};
+    std::vector<std::string> args = {"--plugin", PROBE_PLUGIN, "--no-dither"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back(path("in"));
     args.push_back(path(c.output));
@@ -266,9 +337,9 @@ const FormatCase kFormatCases[] = {
      {},
      SF_FORMAT_AIFF | SF_FORMAT_PCM_24,
      0},
-    {"UnknownExtensionKeepsTheInputFormat",
+    {"NoExtensionKeepsTheInputFormat",
      SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
-     "out.data",
+     "out",
      {},
      SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
      0},
@@ -277,7 +348,7 @@ const FormatCase kFormatCases[] = {
      "out.flac",
      {},
      SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
-     1.0 / (1 << 23)},
+     0},
     {"BitsFloat",
      SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
      "out.wav",
@@ -351,12 +422,31 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Channels,
 TEST_F(RendererTest, HelpDescribesEveryOptionAndExitCode) {
     const Outcome r = run({"--help"});
     ASSERT_EQ(r.code, 0);
-    for (const char* option :
-         {"--list", "--demo DIR", "--plugin PATH", "--program N|NAME", "--set NAME=VALUE",
-          "--tempo BPM", "--start-bar N", "--block N", "--tail SECONDS", "--format NAME",
-          "--bits B", "--plot FILE", "--quiet", "--help"})
+    for (const char* option : {"-o, --output-dir DIR INPUT...",
+                               "--list",
+                               "--demo DIR",
+                               "--plugin PATH",
+                               "--program N|NAME",
+                               "--set NAME=VALUE",
+                               "--tempo BPM",
+                               "--start-bar N",
+                               "--block N",
+                               "--tail SECONDS",
+                               "--rate HZ",
+                               "--format NAME",
+                               "--bits B",
+                               "--no-dither",
+                               "--plot FILE",
+                               "--strict",
+                               "--quiet",
+                               "--help",
+                               "--version",
+                               "--bank FILE",
+                               "--preset FILE",
+                               "--save-preset FILE",
+                               "--save-bank FILE"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
-    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 130})
+    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 129, 130, 143})
         EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  " + std::to_string(code) + " +\\w")))
             << code;
 }

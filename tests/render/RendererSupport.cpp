@@ -4,10 +4,15 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <sstream>
+#include <stdexcept>
 
 #include "SteadyTransport.h"
 
@@ -31,9 +36,10 @@ std::vector<std::string> environment(const std::string& stateHome,
     return env;
 }
 
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const std::string& outPath, const std::string& errPath) {
-    std::vector<std::string> argv = testing_support::programCommand(BRAKVANE_RENDER);
+pid_t spawn(const std::string& program, const std::vector<std::string>& args,
+            const std::vector<std::string>& env, int in, int out, const std::string& outPath,
+            const std::string& errPath) {
+    std::vector<std::string> argv = testing_support::programCommand(program);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argp, envp;
     for (auto& a : argv) argp.push_back(const_cast<char*>(a.c_str()));
@@ -42,9 +48,15 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    if (in >= 0)
+        posix_spawn_file_actions_adddup2(&actions, in, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (out >= 0)
+        posix_spawn_file_actions_adddup2(&actions, out, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     pid_t pid = -1;
@@ -57,37 +69,82 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
 
 Outcome RendererTest::run(const std::vector<std::string>& args,
                           const std::vector<std::string>& env) const {
-    // Outside the test's folder, so that listing it shows only what the renderer left.
-    const std::string out = state.path() + "/stdout", err = state.path() + "/stderr";
-    const pid_t pid = spawn(args, environment(state.path(), env), out, err);
-    Outcome r;
-    if (pid < 0) {
-        ADD_FAILURE() << "cannot start " << BRAKVANE_RENDER;
-        return r;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = testing_support::readFile(out);
-    r.err = testing_support::readFile(err);
-    return r;
+    return finish(start(args, env));
 }
 
-pid_t RendererTest::start(const std::vector<std::string>& args) const {
-    return spawn(args, environment(state.path(), {}), state.path() + "/stdout",
+Outcome RendererTest::runProgram(const std::string& other,
+                                 const std::vector<std::string>& args) const {
+    return finish(spawn(other, args, environment(state.path(), {}), -1, -1,
+                        state.path() + "/stdout", state.path() + "/stderr"));
+}
+
+Outcome RendererTest::runOn(const std::vector<std::string>& args, int in, int out,
+                            const std::vector<std::string>& env) const {
+    return finish(start(args, env, in, out));
+}
+
+// Its output outside the test's folder, so that listing it shows only what the renderer left.
+pid_t RendererTest::start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                          int in, int out) const {
+    return spawn(program, args, environment(state.path(), env), in, out, state.path() + "/stdout",
                  state.path() + "/stderr");
 }
 
-void writeAudio(const std::string& path, int format, int channels, int rate,
-                const std::vector<float>& samples) {
+Outcome RendererTest::finish(pid_t pid, std::chrono::seconds limit) const {
+    Outcome r;
+    if (pid < 0) {
+        ADD_FAILURE() << "cannot start " << program;
+        return r;
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the program still runs after " << limit.count() << " s";
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = testing_support::readFile(state.path() + "/stdout");
+    r.err = testing_support::readFile(state.path() + "/stderr");
+    return r;
+}
+
+namespace {
+
+template <class Sample, class Write>
+void writeFile(const std::string& path, int format, int channels, int rate,
+               const std::vector<Sample>& samples, Write write) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
     info.format = format;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
-    sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
+    write(f, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
     sf_close(f);
+}
+
+}  // namespace
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+void writeAudio(const std::string& path, int format, int channels, int rate,
+                const std::vector<float>& samples) {
+    writeFile(path, format, channels, rate, samples, sf_writef_float);
+}
+
+void writeInts(const std::string& path, int format, int channels, int rate,
+               const std::vector<int32_t>& samples) {
+    writeFile(path, format, channels, rate, samples, sf_writef_int);
 }
 
 Audio readAudio(const std::string& path) {
@@ -97,11 +154,68 @@ Audio readAudio(const std::string& path) {
         ADD_FAILURE() << path << ": " << sf_strerror(nullptr);
         return a;
     }
-    a.samples.resize(static_cast<size_t>(a.info.frames) * a.info.channels);
-    a.samples.resize(static_cast<size_t>(sf_readf_float(f, a.samples.data(), a.info.frames)) *
-                     a.info.channels);
+    std::vector<float> block(4096 * static_cast<size_t>(a.info.channels));
+    while (const sf_count_t n = sf_readf_float(f, block.data(), 4096))
+        a.samples.insert(a.samples.end(), block.begin(), block.begin() + n * a.info.channels);
     sf_close(f);
     return a;
+}
+
+namespace {
+
+// The test's own ends are closed in the processes it starts.
+void makePipe(int& read, int& write) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+    read = fds[0];
+    write = fds[1];
+}
+
+}  // namespace
+
+Drain::Drain() {
+    makePipe(read_, write_);
+    thread_ = std::thread([this] {
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(read_, buffer, sizeof buffer)) != 0;)
+            if (n > 0)
+                data_.append(buffer, static_cast<size_t>(n));
+            else if (errno != EINTR)
+                break;
+    });
+}
+
+Drain::~Drain() { finish(); }
+
+std::string Drain::finish() {
+    if (write_ >= 0) close(write_);
+    write_ = -1;
+    if (thread_.joinable()) thread_.join();
+    if (read_ >= 0) close(read_);
+    read_ = -1;
+    return data_;
+}
+
+Feed::Feed(std::string bytes) : bytes_(std::move(bytes)) {
+    signal(SIGPIPE, SIG_IGN);  // a process that stops reading ends the feed, not the test
+    makePipe(read_, write_);
+    thread_ = std::thread([this] {
+        for (size_t at = 0; at < bytes_.size();) {
+            const ssize_t n = ::write(write_, bytes_.data() + at, bytes_.size() - at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            at += static_cast<size_t>(n);
+        }
+        close(write_);
+    });
+}
+
+Feed::~Feed() { finish(); }
+
+void Feed::finish() {
+    if (read_ >= 0) close(read_);
+    read_ = -1;
+    if (thread_.joinable()) thread_.join();
 }
 
 std::vector<float> testSignal(int channels, int64_t frames, uint32_t seed) {

@@ -216,7 +216,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: brakvane-ardour-compare input LEFT.wav RIGHT.wav\n"
                  "       brakvane-ardour-compare compare PLUGIN LEFT.wav RIGHT.wav EXPORT.wav "
-                 "SKIP TOLERANCE [pN | INDEX=VALUE]...\n");
+                 "SKIP TOLERANCE [pN | INDEX=VALUE]...\n"
+                 "       brakvane-ardour-compare --version\n");
     return 2;
 }
 
@@ -224,6 +225,10 @@ int usage() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--version") {
+        std::puts("brakvane-ardour-compare " BRAKVANE_VERSION);
+        return 0;
+    }
     try {
         if (args.size() == 3 && args[0] == "input") return input(args[1], args[2]);
         if (args.size() >= 7 && args[0] == "compare") {

@@ -2,6 +2,7 @@
 // panel with its controls in place.
 //
 //   artgen RESOURCE_DIR PREVIEW.png
+//   artgen --version
 //
 // Everything is drawn from code with fixed fonts, so the output is the same on every run.
 #include <cmath>
@@ -122,8 +123,12 @@ void generate(const std::string& resources, const std::string& preview) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::puts("artgen " BRAKVANE_VERSION);
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: artgen RESOURCE_DIR PREVIEW.png\n");
+        std::fprintf(stderr, "usage: artgen RESOURCE_DIR PREVIEW.png\n       artgen --version\n");
         return 2;
     }
     try {

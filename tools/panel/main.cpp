@@ -1,4 +1,4 @@
-// brakvane-panel [--program N] [--set NAME=VALUE]... OUT.png
+// brakvane-panel [--program N] [--set NAME=VALUE]... OUT.png   (--help, --version)
 //
 // Creates the effect in-process, selects the program, sets the parameters in the order given,
 // opens the editor without a window, lets it draw once and writes what it drew.
@@ -21,12 +21,25 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: brakvane-panel [--program N] [--set NAME=VALUE]... OUT.png\n"
+    "  NAME is a parameter's index (0 to 26) or name, for example Freq, Beat or\n"
+    "  kOutputVolume (any letter case); VALUE is a number, normally 0 to 1.\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "Draws the plug-in's editor panel as it looks with the given settings, without a window,\n"
+    "and writes it as the PNG file OUT.png.\n"
+    "\n"
+    "  --program N       select program N (0 to 15) first (default 0)\n"
+    "  --set NAME=VALUE  then set a parameter; repeatable, applied in the order given\n"
+    "  -h, --help        print this text\n"
+    "  --version         print this program's name and version\n"
+    "\n"
+    "Exit codes: 0 written, 1 the file cannot be written, 2 bad command line.\n";
+
 int usage(const char* message) {
-    std::fprintf(stderr, "brakvane-panel: %s\n", message);
-    std::fprintf(stderr,
-                 "usage: brakvane-panel [--program N] [--set NAME=VALUE]... OUT.png\n"
-                 "  NAME is a parameter's index (0 to 26) or name, for example Freq, Beat or\n"
-                 "  kOutputVolume (any letter case); VALUE is a number, normally 0 to 1.\n");
+    std::fprintf(stderr, "brakvane-panel: %s\n%s", message, kUsage);
     return 2;
 }
 
@@ -76,6 +89,14 @@ int main(int argc, char** argv) {
     std::string out;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            std::printf("%s%s", kUsage, kHelp);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::puts("brakvane-panel " BRAKVANE_VERSION);
+            return 0;
+        }
         if (arg == "--program" || arg == "--set") {
             if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
             const std::string value = argv[++i];

@@ -24,11 +24,23 @@ mode_t creationMode() {
     return 0666 & ~mask;
 }
 
+// As far as the process may: a user other than root can hand over only the group, and only one
+// of its own groups; the file then stays the user's.
+void takeOwner(int fd, const struct stat& existing) {
+    struct stat mine;
+    if (fstat(fd, &mine) != 0) return;
+    if (mine.st_uid == existing.st_uid && mine.st_gid == existing.st_gid) return;
+    if (fchown(fd, existing.st_uid, existing.st_gid) == 0) return;
+    const int ignored = fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+    (void)ignored;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const std::string& target) : target_(target) {
     struct stat st;
-    if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) cannotWrite(target, "is a folder");
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) cannotWrite(target, "is a folder");
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -40,8 +52,14 @@ AtomicFile::AtomicFile(const std::string& target) : target_(target) {
     fd_ = mkstemp(pattern.data());
     if (fd_ < 0) cannotWrite(target, std::strerror(errno));
     temporary_ = pattern.data();
-    // mkstemp makes the file private; give it the permissions a plain new file gets.
-    fchmod(fd_, creationMode());
+    // mkstemp makes the file private: give it the existing file's permissions, or those a plain
+    // new file gets. The owner first, as a change of owner clears the set-id bits.
+    if (exists && S_ISREG(st.st_mode)) {
+        takeOwner(fd_, st);
+        fchmod(fd_, st.st_mode & 07777);
+    } else {
+        fchmod(fd_, creationMode());
+    }
 }
 
 AtomicFile::~AtomicFile() {

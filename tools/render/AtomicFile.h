@@ -1,5 +1,6 @@
 // A file that appears under its name only when complete: written to a temporary file beside the
-// target and renamed over it on commit, removed if never committed.
+// target and renamed over it on commit, removed if never committed. It takes over an existing
+// target's permission bits and, where the process may give it away, its owner and group.
 #pragma once
 
 #include <string>

@@ -4,16 +4,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #include "Failure.h"
+#include "HeaderFrames.h"
+#include "Interrupt.h"
 
 namespace render {
 
 namespace {
+
+constexpr int64_t kChunkFrames = 1024;  // quantised at a time
 
 struct FormatEntry {
     const char* name;
@@ -63,14 +68,30 @@ const FormatEntry* formatNamed(const std::string& name) {
     return nullptr;
 }
 
-const FormatEntry* formatOfPath(const std::string& path) {
+// After the last dot of the file name, in lower case; empty for a name without one.
+std::string extensionOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
-    const std::string extension = lower(path.substr(dot + 1));
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    return lower(path.substr(dot + 1));
+}
+
+const FormatEntry* formatOfExtension(const std::string& extension) {
     for (const FormatEntry& f : kFormats)
         if (listed(f.extensions, extension)) return &f;
     return nullptr;
+}
+
+std::string knownExtensions() {
+    std::string all;
+    for (const FormatEntry& f : kFormats) all += std::string(all.empty() ? "" : " ") + f.extensions;
+    std::string dotted;
+    for (size_t at = 0; at < all.size();) {
+        const size_t end = std::min(all.find(' ', at), all.size());
+        dotted += (dotted.empty() ? "." : " .") + all.substr(at, end - at);
+        at = end + 1;
+    }
+    return dotted;
 }
 
 const char* formatName(int major, int subtype) {
@@ -79,7 +100,7 @@ const char* formatName(int major, int subtype) {
     return nullptr;
 }
 
-// Integer PCM is scaled by hand at its exact power of two; everything else libsndfile scales.
+// Integer PCM is read at its exact power of two; everything else libsndfile scales.
 int pcmBits(int format) {
     switch (format & SF_FORMAT_SUBMASK) {
         case SF_FORMAT_PCM_S8:
@@ -97,8 +118,11 @@ bool valid(int format, const SF_INFO& like) {
     return sf_format_check(&info) != 0;
 }
 
+// libsndfile's messages without the "Error : " that some start with and the full stop.
 std::string trimmed(const char* text) {
     std::string s = text;
+    const std::string prefix = "Error : ";
+    if (s.compare(0, prefix.size(), prefix) == 0) s.erase(0, prefix.size());
     while (!s.empty() && (s.back() == '.' || std::isspace(static_cast<unsigned char>(s.back()))))
         s.pop_back();
     return s;
@@ -106,18 +130,35 @@ std::string trimmed(const char* text) {
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path) : path_(path) {
+InputFile::InputFile(const std::string& path) : name_(path == "-" ? "standard input" : path) {
     // A constructor that throws runs no destructor: let go of what is open first.
-    auto fail = [&](const std::string& reason) {
+    auto release = [&] {
+        endReadsOnInterrupt(-1);
         if (file_) sf_close(file_);
-        if (fd_ >= 0) close(fd_);
-        throw Failure(kExitInput, path + ": cannot read: " + reason);
+        if (ownsFd_ && fd_ >= 0) close(fd_);
     };
+    auto fail = [&](const std::string& reason) {
+        release();
+        // A signal that ended the wait for a stream's header leaves libsndfile nothing to read.
+        if (interrupted()) throw Failure(interruptionCode(), "interrupted: nothing written");
+        throw Failure(kExitInput, name_ + ": cannot read: " + reason);
+    };
+    if (path == "-") {
+        ownsFd_ = false;
+        fd_ = STDIN_FILENO;
+        if (isatty(fd_)) fail("is a terminal; give a file, or send the audio in through a pipe");
+    } else {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) fail(std::strerror(errno));
+        if (S_ISDIR(st.st_mode)) fail("is a folder");
+        // A FIFO's open waits for a writer; a signal ends the wait.
+        while ((fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0)
+            if (errno != EINTR || interrupted()) fail(std::strerror(errno));
+    }
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) fail(std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) fail("is a folder");
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) fail(std::strerror(errno));
+    if (fstat(fd_, &st) != 0) fail(std::strerror(errno));
+    const bool stream = !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode);
+    if (stream) endReadsOnInterrupt(fd_);
     file_ = sf_open_fd(fd_, SFM_READ, &info_, SF_FALSE);
     if (!file_) fail("not an audio file libsndfile reads (" + trimmed(sf_strerror(nullptr)) + ")");
     if (info_.channels < 1 || info_.samplerate < 1) fail("no channels or no sample rate");
@@ -125,17 +166,31 @@ InputFile::InputFile(const std::string& path) : path_(path) {
         sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
         scale_ = std::ldexp(1.0f, -(bits - 1));
     }
+    // A stream's header was written before its length was known: whatever it says is a guess.
+    if (!stream && info_.frames >= 0 && info_.frames < SF_COUNT_MAX) {
+        frames_ = info_.frames;
+        declared_ = headerFrames(fd_, info_);
+    }
 }
 
 InputFile::~InputFile() {
+    endReadsOnInterrupt(-1);
     if (file_) sf_close(file_);
-    if (fd_ >= 0) close(fd_);
+    if (ownsFd_ && fd_ >= 0) close(fd_);
 }
 
 int64_t InputFile::read(float* interleaved, int64_t frames) {
+    if (!endedEarly_.empty()) return 0;
     const sf_count_t got = sf_readf_float(file_, interleaved, frames);
-    if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR)
-        throw Failure(kExitInput, path_ + ": cannot read: " + trimmed(sf_strerror(file_)));
+    if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR) {
+        const std::string reason = trimmed(sf_strerror(file_));
+        // A decoder fails where a file was cut short (FLAC loses its sync): what came before is
+        // the audio there is.
+        if (declared_ < 0 || position_ + got >= declared_)
+            throw Failure(kExitInput, name_ + ": cannot read: " + reason);
+        endedEarly_ = reason;
+    }
+    position_ += got;
     if (scale_ != 1.0f)
         for (int64_t i = 0, n = got * info_.channels; i < n; ++i) interleaved[i] *= scale_;
     return got;
@@ -150,8 +205,13 @@ SF_INFO outputFormat(const std::string& outputPath, const SF_INFO& input, int ch
     if (!format.empty()) {
         target = formatNamed(format);
         if (!target) usage("--format " + format + ": unknown format");
-    } else {
-        target = formatOfPath(outputPath);
+    } else if (outputPath == "-") {
+        target = formatNamed("wav");
+    } else if (const std::string extension = extensionOf(outputPath); !extension.empty()) {
+        target = formatOfExtension(extension);
+        if (!target)
+            usage(outputPath + ": ." + extension + " is no format it writes (it knows " +
+                  knownExtensions() + "); --format NAME writes it anyway");
     }
     const int inputMajor = input.format & SF_FORMAT_TYPEMASK;
     const int inputSubtype = input.format & SF_FORMAT_SUBMASK;
@@ -197,6 +257,16 @@ SF_INFO outputFormat(const std::string& outputPath, const SF_INFO& input, int ch
     return out;
 }
 
+std::string formatName(const std::string& name) {
+    const FormatEntry* f = formatNamed(name);
+    return f ? f->name : "";
+}
+
+std::string formatName(int format) {
+    const char* name = formatName(format & SF_FORMAT_TYPEMASK, format & SF_FORMAT_SUBMASK);
+    return name ? name : "";
+}
+
 std::string describeFormat(int format) {
     SF_FORMAT_INFO major{}, subtype{};
     major.format = format & SF_FORMAT_TYPEMASK;
@@ -209,14 +279,25 @@ std::string describeFormat(int format) {
     return text;
 }
 
-OutputFile::OutputFile(const std::string& path, const SF_INFO& info) : file_(path), info_(info) {
-    sndfile_ = sf_open_fd(file_.fd(), SFM_WRITE, &info_, SF_FALSE);
-    if (!sndfile_)
-        throw Failure(kExitOutput, path + ": cannot write: " + trimmed(sf_strerror(nullptr)));
+OutputFile::OutputFile(const std::string& path, const SF_INFO& info, bool dither)
+    : target_(path), info_(info) {
+    if (target_.seekable()) {
+        sndfile_ = sf_open_fd(target_.fd(), SFM_WRITE, &info_, SF_FALSE);
+        if (!sndfile_) fail(sf_strerror(nullptr));
+    } else {
+        stream_ = std::make_unique<AudioStream>(target_, info_);
+        sndfile_ = stream_->open();
+    }
     sf_command(sndfile_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    if (const int bits = pcmBits(info_.format)) {
-        sf_command(sndfile_, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
-        scale_ = std::ldexp(1.0f, bits - 1);
+    // The PEAK chunk of a float WAV or AIFF file carries the time of writing: without it the same
+    // render gives the same bytes.
+    const int major = info_.format & SF_FORMAT_TYPEMASK;
+    if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_AIFF)
+        sf_command(sndfile_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    if (const int bits = fixedPointBits(info_.format)) {
+        quantiser_ = std::make_unique<Quantiser>(bits, dither);
+        integers_.resize(static_cast<size_t>(kChunkFrames) * info_.channels);
+        levels_.bits = bits;
     }
 }
 
@@ -224,20 +305,40 @@ OutputFile::~OutputFile() {
     if (sndfile_) sf_close(sndfile_);
 }
 
-void OutputFile::write(float* interleaved, int64_t frames) {
-    if (scale_ != 1.0f)
-        for (int64_t i = 0, n = frames * info_.channels; i < n; ++i) interleaved[i] *= scale_;
-    if (sf_writef_float(sndfile_, interleaved, frames) != frames)
-        throw Failure(kExitOutput,
-                      file_.target() + ": cannot write: " + trimmed(sf_strerror(sndfile_)));
+void OutputFile::fail(const std::string& libraryReason) const {
+    // A stream knows what the system said; libsndfile only that a write fell short.
+    if (const int error = stream_ ? stream_->error() : 0)
+        throw Failure(error == EINTR ? interruptionCode() : kExitOutput, target_.failure(error));
+    throw Failure(kExitOutput,
+                  target_.name() + ": cannot write: " + trimmed(libraryReason.c_str()));
+}
+
+void OutputFile::write(const float* interleaved, int64_t frames) {
+    levels_.measure(interleaved, static_cast<size_t>(frames * info_.channels));
+    if (!quantiser_) {
+        if (sf_writef_float(sndfile_, interleaved, frames) != frames) fail(sf_strerror(sndfile_));
+        return;
+    }
+    for (int64_t done = 0; done < frames;) {
+        const int64_t n = std::min<int64_t>(kChunkFrames, frames - done);
+        quantiser_->quantise(interleaved + done * info_.channels, integers_.data(),
+                             static_cast<size_t>(n * info_.channels));
+        if (sf_writef_int(sndfile_, integers_.data(), n) != n) fail(sf_strerror(sndfile_));
+        done += n;
+    }
+}
+
+Levels OutputFile::levels() const {
+    Levels levels = levels_;
+    if (quantiser_) levels.clipped = quantiser_->clipped();
+    return levels;
 }
 
 void OutputFile::commit() {
     const int status = sf_close(sndfile_);
     sndfile_ = nullptr;
-    if (status != 0)
-        throw Failure(kExitOutput, file_.target() + ": cannot write: " + sf_error_number(status));
-    file_.commit();
+    if (status != 0 || (stream_ && stream_->error())) fail(sf_error_number(status));
+    target_.commit();
 }
 
 }  // namespace render

@@ -225,6 +225,7 @@ void runDemo(const Options& options, Progress& progress) {
         for (int32_t p = 0; p < static_cast<int32_t>(names.size()); ++p) programs.push_back(p);
 
     makeFolder(options.demoDir);
+    if (!options.thumbnailDir.empty()) makeFolder(options.thumbnailDir);
     const std::string dry = joinPath(options.demoDir, "dry-loop.wav");
     {
         std::vector<float> loop = synthesiseLoop(kDemoRate, options.transport.tempo);
@@ -232,7 +233,8 @@ void runDemo(const Options& options, Progress& progress) {
         info.samplerate = kDemoRate;
         info.channels = 2;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        OutputFile file(dry, info);
+        // The loop itself is only rounded: the same samples whatever --no-dither says.
+        OutputFile file(dry, info, false);
         file.write(loop.data(), static_cast<int64_t>(loop.size() / 2));
         file.commit();
     }
@@ -248,15 +250,20 @@ void runDemo(const Options& options, Progress& progress) {
         job.input = dry;
         job.output = joinPath(options.demoDir, stem + ".wav");
         job.plot = joinPath(options.demoDir, stem + ".png");
+        if (!options.thumbnailDir.empty())
+            job.thumbnail = joinPath(options.thumbnailDir, stem + ".png");
         job.pluginPath = pluginPath;
         job.settings = options.settings;
         job.settings.program = std::to_string(p);
         job.transport = options.transport;
         job.block = options.block;
         job.tail = options.tail.value_or(kDemoTail);
+        job.rate = options.rate;
+        job.dither = options.dither;
         job.progressLabel = "program " + std::string(number) + " " + names[p];
         const RenderResult r = renderFile(job, progress);
-        if (!options.quiet) printSummary(job.output, r.frames, r.rate, r.seconds);
+        if (!options.quiet) printSummary(job.output, r.frames, r.rate, r.seconds, r.levels);
+        warnOfClipping(job.output, r.levels);
     }
 }
 

@@ -23,7 +23,8 @@ std::string fileSafe(const std::string& name);
 
 class Progress;
 
-// Writes DIR/dry-loop.wav, then DIR/NN-NAME.wav and DIR/NN-NAME.png per program.
+// Writes DIR/dry-loop.wav, then DIR/NN-NAME.wav and DIR/NN-NAME.png per program, and with
+// --thumbnails the small picture of each as NN-NAME.png in that folder.
 void runDemo(const Options& options, Progress& progress);
 
 }  // namespace render

@@ -14,9 +14,12 @@ struct ParameterSetting {
     float value;
 };
 
-// What the host applies after opening the plug-in: the program first, then the parameters.
+// What the host applies after opening the plug-in, in this order: the bank, the program, the
+// preset, then the parameters.
 struct PluginSettings {
+    std::string bank;     // an .fxb file to load; empty for none
     std::string program;  // a number or a program name; empty keeps the plug-in's own
+    std::string preset;   // an .fxp file to load into the current program; empty for none
     std::vector<ParameterSetting> parameters;
 };
 
@@ -27,20 +30,27 @@ struct Transport {
 };
 
 struct Options {
-    enum class Mode { render, list, demo, help };
+    enum class Mode { render, batch, list, demo, save, help, version };
     Mode mode = Mode::render;
 
-    std::string input, output;  // render
-    std::string demoDir;        // demo
-    std::string plot;           // render: picture of input and output, if given
-    std::string pluginPath;     // empty: the plug-in beside the tool
+    std::string input, output;        // render; "-" is standard input or output
+    std::vector<std::string> inputs;  // batch: each into outputDir
+    std::string outputDir;            // batch
+    std::string demoDir;              // demo
+    std::string thumbnailDir;         // demo: a small picture of each program's output, if given
+    std::string plot;                 // render: picture of input and output, if given
+    std::string pluginPath;           // empty: ours, found by defaultPluginPath()
 
     PluginSettings settings;
+    std::string savePreset, saveBank;  // program files to write after the settings; empty: none
     Transport transport;
     int32_t block = 512;
     std::optional<double> tail;  // seconds of silence after the input
     std::string format, bits;    // output format and sample format, empty: as the input
+    int rate = 0;                // the plug-in's and the output's sample rate; 0: the input's
+    bool dither = true;          // fixed-point outputs of up to 24 bits
     bool quiet = false;
+    bool strict = false;  // an input cut short is a failure
 };
 
 // Throws Failure(kExitUsage) with the offending word on anything it cannot use.

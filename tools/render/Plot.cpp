@@ -18,6 +18,9 @@ constexpr double kMargin = 30.0;
 constexpr double kPanelTop[2] = {110.0, 362.0};
 constexpr double kPanelHeight = 214.0;
 constexpr double kPlotWidth = kPictureWidth - 2 * kMargin;
+constexpr double kThumbnailMargin = 4.0;
+constexpr double kThumbnailPlotWidth = kThumbnailWidth - 2 * kThumbnailMargin;
+constexpr double kThumbnailPlotHeight = kThumbnailHeight - 2 * kThumbnailMargin;
 
 struct Colour {
     double r, g, b;
@@ -25,6 +28,7 @@ struct Colour {
 constexpr Colour kBackground{0.97, 0.97, 0.96}, kPanel{1.0, 1.0, 1.0}, kInk{0.13, 0.14, 0.16},
     kMuted{0.45, 0.47, 0.50}, kGrid{0.86, 0.87, 0.89}, kTail{0.93, 0.93, 0.94};
 constexpr Colour kChannel[2] = {{0.16, 0.43, 0.86}, {0.88, 0.45, 0.12}};
+constexpr Colour kOutline{0.80, 0.81, 0.83};  // the input behind a thumbnail's output
 
 void paint(cairo_t* cr, Colour c, double alpha = 1.0) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
@@ -146,7 +150,7 @@ void drawPanel(cairo_t* cr, double top, const Waveform& wave, const std::string&
         cairo_rectangle(cr, left, laneTop, kPlotWidth, laneHeight);
         cairo_clip(cr);
         paint(cr, kChannel[c]);
-        for (int column = 0; column < Waveform::columns(); ++column) {
+        for (int column = 0; column < wave.columns(); ++column) {
             if (wave.empty(column)) continue;
             const double y0 = middle - wave.high(column, c) * scale;
             const double y1 = middle - wave.low(column, c) * scale;
@@ -176,18 +180,69 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
     }
 }
 
+// A drawing surface with the settings every picture is drawn with, and its PNG bytes at the end.
+class Canvas {
+public:
+    Canvas(int width, int height)
+        : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)),
+          cr_(cairo_create(surface_)) {
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_set_font_options(cr_, options);
+        cairo_font_options_destroy(options);
+    }
+    ~Canvas() {
+        cairo_destroy(cr_);
+        cairo_surface_destroy(surface_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    cairo_t* cr() const { return cr_; }
+
+    // Empty when cairo could not encode it.
+    std::vector<unsigned char> png() {
+        std::vector<unsigned char> bytes;
+        cairo_surface_flush(surface_);
+        if (cairo_surface_write_to_png_stream(surface_, appendBytes, &bytes) !=
+            CAIRO_STATUS_SUCCESS)
+            bytes.clear();
+        return bytes;
+    }
+
+private:
+    cairo_surface_t* surface_;
+    cairo_t* cr_;
+};
+
+// The smallest and the largest sample of a column over both channels; false for an empty one.
+bool extent(const Waveform& wave, int column, float* low, float* high) {
+    if (wave.channels() < 1 || wave.empty(column)) return false;
+    *low = wave.low(column, 0);
+    *high = wave.high(column, 0);
+    for (int c = 1; c < wave.channels(); ++c) {
+        *low = std::min(*low, wave.low(column, c));
+        *high = std::max(*high, wave.high(column, c));
+    }
+    return true;
+}
+
 }  // namespace
 
-Waveform::Waveform(int64_t totalFrames, int channels)
+Waveform::Waveform(int64_t totalFrames, int channels, int columns)
     : total_(totalFrames),
       channels_(std::min(channels, 2)),
-      low_(static_cast<size_t>(columns()) * 2, 1.0f),
-      high_(static_cast<size_t>(columns()) * 2, -1.0f) {}
+      columns_(std::max(columns, 1)),
+      low_(static_cast<size_t>(columns_) * 2, 1.0f),
+      high_(static_cast<size_t>(columns_) * 2, -1.0f) {}
 
-int Waveform::columns() { return static_cast<int>(kPlotWidth); }
+int Waveform::pictureColumns() { return static_cast<int>(kPlotWidth); }
+int Waveform::thumbnailColumns() { return static_cast<int>(kThumbnailPlotWidth); }
 
 void Waveform::add(const float* interleaved, int channels, int64_t frames) {
-    const int64_t cols = columns();
+    const int64_t cols = columns_;
     for (int64_t i = 0; i < frames; ++i, ++position_) {
         const int64_t column =
             total_ > 0 ? std::min(cols - 1, position_ * cols / total_) : cols - 1;
@@ -205,16 +260,8 @@ void Waveform::add(const float* interleaved, int channels, int64_t frames) {
 
 std::vector<unsigned char> drawPicture(const Waveform& input, const Waveform& output,
                                        const PictureText& words, const PictureTime& time) {
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPictureWidth, kPictureHeight);
-    cairo_t* cr = cairo_create(surface);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
-
+    Canvas canvas(kPictureWidth, kPictureHeight);
+    cairo_t* cr = canvas.cr();
     paint(cr, kBackground);
     cairo_paint(cr);
     paint(cr, kInk);
@@ -227,14 +274,68 @@ std::vector<unsigned char> drawPicture(const Waveform& input, const Waveform& ou
 
     drawPanel(cr, kPanelTop[0], input, "input", words.inputName, time);
     drawPanel(cr, kPanelTop[1], output, "output", words.outputName, time);
+    return canvas.png();
+}
 
-    std::vector<unsigned char> png;
-    cairo_surface_flush(surface);
-    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, appendBytes, &png);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) png.clear();
-    return png;
+std::vector<unsigned char> drawThumbnail(const Waveform& input, const Waveform& output,
+                                         const PictureTime& time) {
+    Canvas canvas(kThumbnailWidth, kThumbnailHeight);
+    cairo_t* cr = canvas.cr();
+    const double left = kThumbnailMargin, top = kThumbnailMargin;
+    const double right = left + kThumbnailPlotWidth, bottom = top + kThumbnailPlotHeight;
+    const double middle = top + kThumbnailPlotHeight / 2, scale = kThumbnailPlotHeight / 2 * 0.9;
+    auto x = [&](double frame) {
+        return left + (time.totalFrames > 0 ? frame / time.totalFrames * kThumbnailPlotWidth : 0.0);
+    };
+
+    paint(cr, kBackground);
+    cairo_paint(cr);
+    paint(cr, kPanel);
+    cairo_rectangle(cr, left, top, kThumbnailPlotWidth, kThumbnailPlotHeight);
+    cairo_fill(cr);
+    if (time.inputFrames < time.totalFrames) {
+        const double tail = x(static_cast<double>(time.inputFrames));
+        paint(cr, kTail);
+        cairo_rectangle(cr, tail, top, right - tail, kThumbnailPlotHeight);
+        cairo_fill(cr);
+    }
+
+    cairo_set_line_width(cr, 1.0);
+    paint(cr, kGrid);
+    for (int64_t bar = 1; time.framesPerBar > 0 && bar * time.framesPerBar < time.totalFrames;
+         ++bar) {
+        const double at = std::floor(x(bar * time.framesPerBar)) + 0.5;
+        cairo_move_to(cr, at, top);
+        cairo_line_to(cr, at, bottom);
+    }
+    cairo_move_to(cr, left, std::floor(middle) + 0.5);
+    cairo_line_to(cr, right, std::floor(middle) + 0.5);
+    cairo_stroke(cr);
+
+    // Both channels as one: the input's outline, the output over it.
+    cairo_save(cr);
+    cairo_rectangle(cr, left, top, kThumbnailPlotWidth, kThumbnailPlotHeight);
+    cairo_clip(cr);
+    const struct {
+        const Waveform& wave;
+        Colour colour;
+    } layers[] = {{input, kOutline}, {output, kChannel[0]}};
+    for (const auto& layer : layers) {
+        paint(cr, layer.colour);
+        for (int column = 0; column < layer.wave.columns(); ++column) {
+            float low, high;
+            if (!extent(layer.wave, column, &low, &high)) continue;
+            const double y0 = middle - high * scale, y1 = middle - low * scale;
+            cairo_rectangle(cr, left + column, y0, 1.0, std::max(1.0, y1 - y0));
+        }
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+
+    paint(cr, kGrid);
+    cairo_rectangle(cr, left + 0.5, top + 0.5, kThumbnailPlotWidth - 1, kThumbnailPlotHeight - 1);
+    cairo_stroke(cr);
+    return canvas.png();
 }
 
 }  // namespace render

@@ -1,12 +1,12 @@
 #include "PluginHost.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <optional>
 
 #include "Failure.h"
+#include "Presets.h"
 
 namespace render {
 
@@ -15,6 +15,14 @@ namespace {
 std::string folded(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+// A name as a key: in any case and without its spaces, so that "bitcrusher" finds "Bit Crusher".
+std::string unspaced(const std::string& s) {
+    std::string key;
+    for (char c : folded(s))
+        if (c != ' ' && c != '\t') key += c;
+    return key;
 }
 
 std::string trim(const std::string& s) {
@@ -31,7 +39,9 @@ long index(const std::string& s) {
     return std::stol(s);
 }
 
-// An index given by number, or by the plug-in's name for it in any case; nameOf(i) is that name.
+// An index given by number, or by the plug-in's name for it in any case and with its spaces or
+// without; nameOf(i) is that name. A name written as the plug-in spells it wins over one that
+// only its letters match.
 template <typename NameOf>
 int32_t findIndex(const std::string& option, const char* what, int32_t count,
                   const std::string& key, NameOf nameOf) {
@@ -43,16 +53,40 @@ int32_t findIndex(const std::string& option, const char* what, int32_t count,
                           (count > 0 ? "0 to " + std::to_string(count - 1) : std::string("none")) +
                           ")");
     }
-    for (int32_t i = 0; i < count; ++i) {
-        const std::string name = trim(nameOf(i));
-        if (!name.empty() && folded(name) == folded(trim(key))) return i;
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < count; ++i) names.push_back(trim(nameOf(i)));
+    for (int32_t i = 0; i < count; ++i)
+        if (!names[i].empty() && folded(names[i]) == folded(trim(key))) return i;
+    std::vector<int32_t> matches;
+    for (int32_t i = 0; i < count; ++i)
+        if (!names[i].empty() && unspaced(names[i]) == unspaced(key)) matches.push_back(i);
+    if (matches.size() == 1) return matches[0];
+
+    auto join = [&](const std::vector<int32_t>& indices) {
+        std::string list;
+        for (int32_t i : indices)
+            if (!names[i].empty()) list += (list.empty() ? "" : ", ") + names[i];
+        return list;
+    };
+    std::string message = option + " " + key + ": ";
+    if (matches.empty()) {
+        std::vector<int32_t> all(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) all[i] = i;
+        const std::string list = join(all);
+        message += std::string("no ") + what + " of that name; " +
+                   (list.empty() ? std::string("the plug-in names none")
+                                 : std::string("the ") + what + "s are " + list);
+    } else {
+        message += std::string("more than one ") + what + " of that name: " + join(matches);
     }
-    throw Failure(kExitUnknownName,
-                  option + " " + key + ": no " + what + " of that name (see --list)");
+    throw Failure(kExitUnknownName, message);
 }
 
-int32_t findProgram(vsthost::Plugin& plugin, const std::string& key) {
+// By the bank's names when a bank is being loaded.
+int32_t findProgram(vsthost::Plugin& plugin, const std::string& key,
+                    const vsthost::BankValues* bank) {
     return findIndex("--program", "program", plugin.numPrograms(), key, [&](int32_t p) {
+        if (bank) return bank->programs[p].name;
         std::string name;
         return plugin.programNameIndexed(p, &name) ? name : std::string();
     });
@@ -79,14 +113,6 @@ std::string fourCharacters(int32_t id) {
 
 }  // namespace
 
-std::string defaultPluginPath() {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "brakvane.so";
-    std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + "brakvane.so";
-}
-
 std::unique_ptr<vsthost::Plugin> loadPlugin(const std::string& path) {
     std::string error;
     vsthost::LoadFailure why = vsthost::LoadFailure::none;
@@ -103,11 +129,22 @@ void setUp(vsthost::Plugin& plugin, float rate, int32_t block, const PluginSetti
     plugin.open();
     plugin.setSampleRate(rate);
     plugin.setBlockSize(block);
-    const int32_t program = settings.program.empty() ? -1 : findProgram(plugin, settings.program);
+    std::optional<vsthost::BankValues> bank;
+    if (!settings.bank.empty()) bank = readBankFile(settings.bank, plugin);
+    const int32_t program = settings.program.empty()
+                                ? -1
+                                : findProgram(plugin, settings.program, bank ? &*bank : nullptr);
+    std::optional<vsthost::ProgramValues> preset;
+    if (!settings.preset.empty()) preset = readPresetFile(settings.preset, plugin);
     std::vector<int32_t> parameters;
     for (const ParameterSetting& s : settings.parameters)
         parameters.push_back(findParameter(plugin, s.key));
-    if (program >= 0) plugin.setProgram(program);
+
+    if (bank)
+        loadBank(plugin, *bank, program >= 0 ? program : std::max(bank->currentProgram, 0));
+    else if (program >= 0)
+        plugin.setProgram(program);
+    if (preset) loadPreset(plugin, *preset);
     for (size_t i = 0; i < parameters.size(); ++i)
         plugin.setParameter(parameters[i], settings.parameters[i].value);
 }

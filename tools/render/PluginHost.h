@@ -9,19 +9,18 @@
 #include <vector>
 
 #include "Options.h"
+#include "PluginSearch.h"
 #include "VstHost.h"
 
 namespace render {
 
-// brakvane.so in the folder of the running program.
-std::string defaultPluginPath();
-
 // Throws Failure with kExitPluginLoad, kExitPluginEntry or kExitPluginEffect.
 std::unique_ptr<vsthost::Plugin> loadPlugin(const std::string& path);
 
-// Opens the effect, tells it the rate and block size, selects the program and sets the
-// parameters, in that order. Every name is resolved before anything is applied; an unknown one
-// throws Failure(kExitUnknownName).
+// Opens the effect, tells it the rate and block size, loads the bank, selects the program, loads
+// the preset and sets the parameters, in that order. Every file is read and every name resolved
+// before anything is applied: an unknown name throws Failure(kExitUnknownName), a file that
+// cannot be used Failure(kExitProgramFile). With a bank, --program names one of its programs.
 void setUp(vsthost::Plugin& plugin, float rate, int32_t block, const PluginSettings& settings);
 
 // The name of each program (effGetProgramNameIndexed; for a plug-in without it, the current

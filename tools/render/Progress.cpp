@@ -30,14 +30,19 @@ void Progress::update(int64_t doneFrames) {
     if (now - started_ < kQuietStart || now - drawn_ < kRedraw) return;
     drawn_ = now;
     shown_ = true;
+    const double elapsed = std::chrono::duration<double>(now - started_).count();
+    if (total_ <= 0) {  // a stream of unknown length: how far, not what part
+        std::fprintf(stderr, "\r\033[K%s  %lld frames  %.1f s", label_.c_str(),
+                     static_cast<long long>(doneFrames), elapsed);
+        std::fflush(stderr);
+        return;
+    }
     const double fraction =
-        total_ > 0 ? std::min(1.0, static_cast<double>(doneFrames) / static_cast<double>(total_))
-                   : 0.0;
+        std::min(1.0, static_cast<double>(doneFrames) / static_cast<double>(total_));
     char bar[kBarWidth + 1];
     const int filled = static_cast<int>(fraction * kBarWidth);
     for (int i = 0; i < kBarWidth; ++i) bar[i] = i < filled ? '#' : '.';
     bar[kBarWidth] = 0;
-    const double elapsed = std::chrono::duration<double>(now - started_).count();
     std::fprintf(stderr, "\r\033[K%s [%s] %3d%%  %.1f s", label_.c_str(), bar,
                  static_cast<int>(fraction * 100.0), elapsed);
     std::fflush(stderr);
@@ -50,10 +55,12 @@ void Progress::finish() {
     shown_ = false;
 }
 
-void printSummary(const std::string& path, int64_t frames, int rate, double seconds) {
+void printSummary(const std::string& path, int64_t frames, int rate, double seconds,
+                  const Levels& levels) {
     const double audio = rate > 0 ? static_cast<double>(frames) / rate : 0.0;
-    std::printf("%s: %lld frames, %.2f s of audio in %.2f s, %.0f\u00d7 real time\n", path.c_str(),
-                static_cast<long long>(frames), audio, seconds, audio / std::max(seconds, 1e-6));
+    std::printf("%s: %lld frames, %.2f s of audio in %.2f s, %.0f\u00d7 real time, %s\n",
+                path.c_str(), static_cast<long long>(frames), audio, seconds,
+                audio / std::max(seconds, 1e-6), levelsText(levels).c_str());
     std::fflush(stdout);
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Levels.h"
+
 namespace render {
 
 class Progress {
@@ -26,6 +28,7 @@ private:
 };
 
 // The summary line of one render, on standard output.
-void printSummary(const std::string& path, int64_t frames, int rate, double seconds);
+void printSummary(const std::string& path, int64_t frames, int rate, double seconds,
+                  const Levels& levels);
 
 }  // namespace render

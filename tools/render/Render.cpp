@@ -7,13 +7,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "AtomicFile.h"
 #include "AudioFile.h"
 #include "Failure.h"
 #include "Interrupt.h"
+#include "OutputTarget.h"
 #include "Plot.h"
 #include "PluginHost.h"
+#include "Presets.h"
 #include "Progress.h"
+#include "Resample.h"
 #include "SteadyTransport.h"
 
 namespace render {
@@ -35,11 +37,53 @@ struct Channels {
 
 }  // namespace
 
+RenderJob renderJob(const Options& o, const std::string& input, const std::string& output) {
+    RenderJob job;
+    job.input = input;
+    job.output = output;
+    job.plot = o.plot;
+    job.pluginPath = o.pluginPath;
+    job.settings = o.settings;
+    job.savePreset = o.savePreset;
+    job.saveBank = o.saveBank;
+    job.transport = o.transport;
+    job.block = o.block;
+    job.tail = o.tail.value_or(0.0);
+    job.format = o.format;
+    job.bits = o.bits;
+    job.rate = o.rate;
+    job.dither = o.dither;
+    job.strict = o.strict;
+    return job;
+}
+
 RenderResult renderFile(const RenderJob& job, Progress& progress) {
     const auto started = std::chrono::steady_clock::now();
+    refuseSameFile(job.input, job.output);
+    for (const std::string* also : {&job.plot, &job.savePreset, &job.saveBank})
+        if (!also->empty()) refuseSameFile(job.input, *also);
     InputFile in(job.input);
+    if (!job.plot.empty() && in.frames() < 0)
+        throw Failure(kExitUsage, "--plot " + job.plot + ": " + in.name() +
+                                      " has no length to draw against (see --help)");
+    // A file cut short is rendered as far as it goes, unless strict.
+    const int64_t declared = in.declaredFrames();
+    auto cutShort = [&](int64_t held) {
+        return in.name() + ": ends after " + std::to_string(held) + " of the " +
+               std::to_string(declared) + " frames its header declares" +
+               (in.endedEarly().empty() ? "" : " (" + in.endedEarly() + ")");
+    };
+    if (job.strict && declared > in.frames())
+        throw Failure(kExitInput, cutShort(in.frames()) + "; refused under --strict");
     const int fileChannels = in.channels();
-    const double rate = in.rate();
+    const int hostRate = job.rate > 0 ? job.rate : in.rate();
+    const double rate = hostRate;
+    // At another rate the plug-in hears the file through the converter.
+    std::unique_ptr<Resampler> resampler;
+    if (hostRate != in.rate()) resampler = std::make_unique<Resampler>(in, hostRate);
+    auto readInput = [&](float* interleaved, int64_t frames) {
+        return resampler ? resampler->read(interleaved, frames) : in.read(interleaved, frames);
+    };
 
     // Plug-ins that draw from the C library's unseeded generator then give the same output for
     // the same input, whichever render ran before in this process.
@@ -47,6 +91,7 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     const std::string pluginPath = job.pluginPath.empty() ? defaultPluginPath() : job.pluginPath;
     auto plugin = loadPlugin(pluginPath);
     setUp(*plugin, static_cast<float>(rate), job.block, job.settings);
+    SavedPrograms saved(*plugin, job.savePreset, job.saveBank);
     const int ins = plugin->numInputs(), outs = plugin->numOutputs();
     if (outs < 1) throw Failure(kExitPluginEffect, pluginPath + ": the effect has no outputs");
     const bool replacing = (plugin->flags() & effFlagsCanReplacing) != 0;
@@ -55,18 +100,30 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
 
     // Mono into a stereo plug-in is heard in stereo; otherwise the file keeps its channels.
     const int channels = fileChannels == 1 && outs >= 2 ? 2 : fileChannels;
-    OutputFile out(job.output, outputFormat(job.output, in.info(), channels, job.format, job.bits));
-    std::unique_ptr<AtomicFile> picture;
-    if (!job.plot.empty()) picture = std::make_unique<AtomicFile>(job.plot);
+    SF_INFO heard = in.info();
+    heard.samplerate = hostRate;
+    OutputFile out(job.output, outputFormat(job.output, heard, channels, job.format, job.bits),
+                   job.dither);
+    std::unique_ptr<OutputTarget> picture, thumbnail;
+    if (!job.plot.empty()) picture = std::make_unique<OutputTarget>(job.plot);
+    if (!job.thumbnail.empty()) thumbnail = std::make_unique<OutputTarget>(job.thumbnail);
+    const std::string stopped =
+        "interrupted: " + out.name() + (out.replaces() ? " not written" : " left unfinished");
 
     const int64_t tailFrames = std::llround(job.tail * rate);
-    const int64_t expected = std::max<int64_t>(in.frames(), 0) + tailFrames;
+    const int64_t known = resampler ? resampler->frames() : in.frames();
+    const int64_t expected = in.frames() < 0 ? 0 : known + tailFrames;  // 0: unknown
     const int32_t block = job.block;
     std::vector<float> source(static_cast<size_t>(block) * fileChannels);
     std::vector<float> result(static_cast<size_t>(block) * channels);
     Channels inputs(ins, block), outputs(outs, block);
-    Waveform inputWave(picture ? expected : 0, picture ? fileChannels : 0);
-    Waveform outputWave(picture ? expected : 0, picture ? channels : 0);
+    Waveform inputWave(picture ? expected : 0, picture ? fileChannels : 0,
+                       Waveform::pictureColumns());
+    Waveform outputWave(picture ? expected : 0, picture ? channels : 0, Waveform::pictureColumns());
+    Waveform inputSmall(thumbnail ? expected : 0, thumbnail ? fileChannels : 0,
+                        Waveform::thumbnailColumns());
+    Waveform outputSmall(thumbnail ? expected : 0, thumbnail ? channels : 0,
+                         Waveform::thumbnailColumns());
 
     progress.start(job.progressLabel.empty() ? fileName(job.output) : job.progressLabel, expected);
     plugin->resume();
@@ -78,7 +135,7 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     for (;;) {
         int64_t n = 0;
         if (inputOpen) {
-            n = in.read(source.data(), block);
+            n = readInput(source.data(), block);
             inputFrames += n;
             inputOpen = n == block;
         }
@@ -90,8 +147,7 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
             n += silence;
         }
         if (n == 0) break;
-        if (interrupted())
-            throw Failure(kExitInterrupted, "interrupted: " + job.output + " not written");
+        if (interrupted()) throw Failure(interruptionCode(), stopped);
 
         for (int j = 0; j < ins; ++j) {
             float* dst = inputs.pointers[j];
@@ -119,6 +175,10 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
             inputWave.add(source.data(), fileChannels, n);
             outputWave.add(result.data(), channels, n);
         }
+        if (thumbnail) {
+            inputSmall.add(source.data(), fileChannels, n);
+            outputSmall.add(result.data(), channels, n);
+        }
         out.write(result.data(), n);
         frame += n;
         progress.update(frame);
@@ -126,7 +186,14 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     plugin->stopProcess();
     plugin->suspend();
     progress.finish();
+    // A signal may have ended the input's last read.
+    if (interrupted()) throw Failure(interruptionCode(), stopped);
+    const bool truncated = declared > inputFrames;
+    if (truncated && job.strict)
+        throw Failure(kExitInput, cutShort(inputFrames) + "; refused under --strict");
 
+    const PictureTime time{inputFrames, frame, 4.0 * 60.0 * rate / job.transport.tempo,
+                           job.transport.startBar};
     if (picture) {
         char tempo[32];
         std::snprintf(tempo, sizeof tempo, "%g", job.transport.tempo);
@@ -134,20 +201,30 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
                                 plugin->effectName() + "  \u00b7  " + fileName(pluginPath) +
                                     "  \u00b7  " + tempo + " BPM, 4/4 from bar " +
                                     std::to_string(job.transport.startBar) + "  \u00b7  " +
-                                    std::to_string(in.rate()) + " Hz",
+                                    std::to_string(hostRate) + " Hz",
                                 fileName(job.input), fileName(job.output)};
-        const PictureTime time{inputFrames, frame, 4.0 * 60.0 * rate / job.transport.tempo,
-                               job.transport.startBar};
         const std::vector<unsigned char> png = drawPicture(inputWave, outputWave, words, time);
         if (png.empty()) throw Failure(kExitInternal, job.plot + ": cairo could not draw it");
         picture->write(png.data(), png.size());
     }
+    if (thumbnail) {
+        const std::vector<unsigned char> png = drawThumbnail(inputSmall, outputSmall, time);
+        if (png.empty()) throw Failure(kExitInternal, job.thumbnail + ": cairo could not draw it");
+        thumbnail->write(png.data(), png.size());
+    }
     out.commit();
     if (picture) picture->commit();
+    if (thumbnail) thumbnail->commit();
+    saved.commit();
+    if (truncated)
+        std::fprintf(stderr, "brakvane-render: warning: %s; rendered what it holds\n",
+                     cutShort(inputFrames).c_str());
 
     RenderResult r;
     r.frames = frame;
-    r.rate = in.rate();
+    r.rate = hostRate;
+    r.levels = out.levels();
+    r.saved = saved.summary();
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return r;
 }

@@ -34,6 +34,7 @@ int usage(const char* message) {
     std::fprintf(stderr,
                  "brakvane-torture: %s\n"
                  "usage: brakvane-torture [--timeout SECONDS] [--only TEXT] [--list] PLUGIN_PATH\n"
+                 "       brakvane-torture --version\n"
                  "  --timeout  time limit of each scenario (default 60)\n"
                  "  --only     run only the scenarios whose name contains TEXT\n"
                  "  --list     print the scenarios and what the plug-in must do in each\n",
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
     bool list = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--version") {
+            std::puts("brakvane-torture " BRAKVANE_VERSION);
+            return 0;
+        }
         if (arg == "--timeout" && i + 1 < argc) {
             timeout = std::atoi(argv[++i]);
             if (timeout <= 0) return usage("the time limit must be a positive number of seconds");

@@ -1,0 +1,56 @@
+# What `cmake --install` puts where. With no prefix given, neither when configuring nor with
+# --prefix, it is one user's install: the plug-in into ~/.vst, where hosts look for it, and the
+# tools into ~/.local/bin. With a prefix P: the plug-in into P/lib/vst and the tools into P/bin.
+# --prefix is known only when installing, so the choice is made by the install script itself.
+if(WIN32)  # the DLL is copied by hand into the host's plug-in folder
+  return()
+endif()
+
+# CMake says that it chose the prefix itself only on the first configure run: remember it, and
+# forget it once another prefix is set. In a build folder configured before this was remembered
+# (it has a cache already, but no record), CMake's default counts as chosen by CMake.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT OR
+   (NOT DEFINED BRAKVANE_DEFAULT_PREFIX AND EXISTS "${CMAKE_BINARY_DIR}/CMakeCache.txt" AND
+    CMAKE_INSTALL_PREFIX STREQUAL "/usr/local"))
+  set(BRAKVANE_DEFAULT_PREFIX "${CMAKE_INSTALL_PREFIX}" CACHE INTERNAL
+    "The install prefix that CMake chose itself")
+elseif(NOT CMAKE_INSTALL_PREFIX STREQUAL "${BRAKVANE_DEFAULT_PREFIX}")
+  set(BRAKVANE_DEFAULT_PREFIX "" CACHE INTERNAL "The install prefix that CMake chose itself")
+endif()
+
+install(CODE "set(brakvane_default_prefix \"${BRAKVANE_DEFAULT_PREFIX}\")")
+install(CODE [[
+  cmake_policy(PUSH)
+  cmake_policy(VERSION 3.16)  # the install script itself runs with none set
+  # Still CMake's own prefix, and none given to this run (cmake --install --prefix hands it over
+  # as -DCMAKE_INSTALL_PREFIX=, which the script sees among its arguments).
+  set(brakvane_user_install FALSE)
+  if(NOT brakvane_default_prefix STREQUAL "" AND
+     CMAKE_INSTALL_PREFIX STREQUAL brakvane_default_prefix)
+    set(brakvane_user_install TRUE)
+    if(DEFINED CMAKE_ARGC)
+      foreach(i RANGE ${CMAKE_ARGC})
+        if("${CMAKE_ARGV${i}}" MATCHES "^(-D)?CMAKE_INSTALL_PREFIX(:[A-Z]+)?=")
+          set(brakvane_user_install FALSE)
+        endif()
+      endforeach()
+    endif()
+  endif()
+  if(brakvane_user_install)
+    if("$ENV{HOME}" STREQUAL "")
+      message(FATAL_ERROR "HOME is not set: give the install a prefix (--prefix)")
+    endif()
+    set(CMAKE_INSTALL_PREFIX "$ENV{HOME}")
+    set(brakvane_vst_dir .vst)
+    set(brakvane_bin_dir .local/bin)
+  else()
+    set(brakvane_vst_dir lib/vst)
+    set(brakvane_bin_dir bin)
+  endif()
+  cmake_policy(POP)
+]])
+
+# The plug-in, and the tools a user runs (the renderer finds the plug-in from either layout).
+install(TARGETS brakvane LIBRARY DESTINATION "\${brakvane_vst_dir}")
+install(TARGETS brakvane-render brakvane-panel brakvane-torture
+  RUNTIME DESTINATION "\${brakvane_bin_dir}")

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# cmake --install of a built tree, then the installed renderer, which must find the installed
+# plug-in by itself and name every folder it looked in once the plug-in is moved away.
+#
+#   install.sh CMAKE BUILD prefix [DIR]   installs with --prefix DIR (default: a temporary folder)
+#   install.sh CMAKE BUILD home           installs with CMake's own prefix, for a temporary HOME
+#
+# Both are staged under DESTDIR, so that nothing lands outside the test's folder even when the
+# install goes wrong; the installed files are run from there.
+set -euo pipefail
+cmake=$1 build=$2 layout=$3 prefix=${4:-}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+tmp=$(realpath "$tmp")  # the renderer sees its own folder with links resolved
+root=$tmp/stage
+home=$root$tmp/home  # the HOME of the install, as staged: the installed files run with it
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+case $layout in
+  prefix)
+    prefix=${prefix:-$tmp/prefix}
+    args=(--prefix "$prefix")
+    vst=$root$prefix/lib/vst bin=$root$prefix/bin
+    ;;
+  home)
+    args=()
+    vst=$home/.vst bin=$home/.local/bin
+    ;;
+  *) fail "unknown layout $layout" ;;
+esac
+DESTDIR=$root HOME=$tmp/home "$cmake" --install "$build" "${args[@]}" >"$tmp/install.log" ||
+  { cat "$tmp/install.log"; fail "cmake --install ${args[*]}"; }
+mkdir -p "$home"
+
+# Exactly the plug-in and the tools, nowhere else.
+expected=$(printf '%s\n' "$vst/brakvane.so" "$bin/brakvane-panel" "$bin/brakvane-render" \
+  "$bin/brakvane-torture" | sort)
+installed=$(find "$root" -type f | sort)
+[ "$installed" = "$expected" ] ||
+  fail "installed files differ; expected:"$'\n'"$expected"$'\n'"installed:"$'\n'"$installed"
+for tool in brakvane-panel brakvane-render brakvane-torture; do
+  [ -x "$bin/$tool" ] || fail "$bin/$tool is not executable"
+done
+
+render() {  # runs the installed renderer in a plain environment of the test's own
+  env -u LXVST_PATH HOME="$home" XDG_STATE_HOME="$tmp/state" "$bin/brakvane-render" "$@"
+}
+
+render --list >"$tmp/list.out" 2>"$tmp/list.err" ||
+  { cat "$tmp/list.err"; fail "the installed renderer did not run"; }
+grep -qxF "Plug-in     $vst/brakvane.so" "$tmp/list.out" ||
+  { cat "$tmp/list.out"; fail "the installed renderer did not load $vst/brakvane.so"; }
+echo "$layout: $bin/brakvane-render loads $vst/brakvane.so"
+
+for system in /usr/local/lib/vst/brakvane.so /usr/lib/vst/brakvane.so; do
+  if [ -e "$system" ]; then
+    echo "$system is installed on this machine: not moving the plug-in away"
+    exit 0
+  fi
+done
+mv "$vst/brakvane.so" "$tmp/moved.so"
+status=0
+render --list >"$tmp/list.out" 2>"$tmp/list.err" || status=$?
+[ "$status" -eq 5 ] || { cat "$tmp/list.err"; fail "exit status $status without the plug-in, not 5"; }
+expected_err="brakvane-render: no brakvane.so found (give its path with --plugin); looked in:"
+for folder in "$bin" "$(dirname "$bin")/lib/vst" "$home/.vst" /usr/local/lib/vst /usr/lib/vst; do
+  expected_err+=$'\n'"  $folder"
+done
+[ "$(cat "$tmp/list.err")" = "$expected_err" ] ||
+  fail "message without the plug-in:"$'\n'"$(cat "$tmp/list.err")"$'\n'"expected:"$'\n'"$expected_err"
+echo "$layout: without it, the renderer names every folder it looked in"

@@ -1,0 +1,220 @@
+#include "ProgramFileBytes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace program_bytes {
+
+namespace {
+
+constexpr size_t kProgramSize = 56 + 4 * kBrakvaneParams;  // 164
+constexpr size_t kBankHeader = 156;
+
+void putMagic(std::vector<uint8_t>& out, const char (&magic)[5]) {
+    out.insert(out.end(), magic, magic + 4);
+}
+
+// The word at 'at' replaced by w.
+std::vector<uint8_t> withWord(std::vector<uint8_t> b, size_t at, uint32_t w) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(w >> (24 - 8 * i));
+    return b;
+}
+
+std::vector<uint8_t> withMagic(std::vector<uint8_t> b, size_t at, const char (&magic)[5]) {
+    std::memcpy(&b[at], magic, 4);
+    return b;
+}
+
+std::vector<uint8_t> cut(const std::vector<uint8_t>& b, size_t size) {
+    return {b.begin(), b.begin() + static_cast<std::ptrdiff_t>(size)};
+}
+
+std::vector<uint32_t> values(int count, float v) {
+    return std::vector<uint32_t>(static_cast<size_t>(count), floatBits(v));
+}
+
+// Programs that agree with themselves but not with the plug-in.
+std::vector<uint8_t> presetOf(int count) {
+    return preset(kBrakvaneId, "Counted", values(count, 0.5f));
+}
+std::vector<uint8_t> bankOf(int programs, int params) {
+    return bank(kBrakvaneId, std::vector<std::vector<uint8_t>>(
+                                 static_cast<size_t>(programs),
+                                 preset(kBrakvaneId, "Counted", values(params, 0.5f))));
+}
+
+}  // namespace
+
+void putWord(std::vector<uint8_t>& out, uint32_t w) {
+    out.push_back(static_cast<uint8_t>(w >> 24));
+    out.push_back(static_cast<uint8_t>(w >> 16));
+    out.push_back(static_cast<uint8_t>(w >> 8));
+    out.push_back(static_cast<uint8_t>(w));
+}
+
+uint32_t floatBits(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+std::vector<uint8_t> preset(uint32_t id, const std::string& name,
+                            const std::vector<uint32_t>& valueBits) {
+    std::vector<uint8_t> out;
+    putMagic(out, "CcnK");
+    putWord(out, static_cast<uint32_t>(48 + 4 * valueBits.size()));
+    putMagic(out, "FxCk");
+    putWord(out, 1);
+    putWord(out, id);
+    putWord(out, 1);
+    putWord(out, static_cast<uint32_t>(valueBits.size()));
+    std::vector<uint8_t> field(28, 0);
+    std::memcpy(field.data(), name.data(), std::min<size_t>(name.size(), 28));
+    out.insert(out.end(), field.begin(), field.end());
+    for (uint32_t bits : valueBits) putWord(out, bits);
+    return out;
+}
+
+std::vector<uint8_t> bank(uint32_t id, const std::vector<std::vector<uint8_t>>& programs,
+                          int32_t version, int32_t currentProgram) {
+    size_t size = kBankHeader;
+    for (const auto& p : programs) size += p.size();
+    std::vector<uint8_t> out;
+    putMagic(out, "CcnK");
+    putWord(out, static_cast<uint32_t>(size - 8));
+    putMagic(out, "FxBk");
+    putWord(out, static_cast<uint32_t>(version));
+    putWord(out, id);
+    putWord(out, 1);
+    putWord(out, static_cast<uint32_t>(programs.size()));
+    if (version >= 2) putWord(out, static_cast<uint32_t>(currentProgram));
+    out.resize(kBankHeader, 0);
+    for (const auto& p : programs) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<uint8_t> goodPreset() {
+    return preset(kBrakvaneId, "Good", values(kBrakvaneParams, 0.5f));
+}
+
+std::vector<uint8_t> goodBank() {
+    std::vector<std::vector<uint8_t>> programs;
+    for (int p = 0; p < kBrakvanePrograms; ++p)
+        programs.push_back(preset(kBrakvaneId, "Program " + std::to_string(p),
+                                  values(kBrakvaneParams, static_cast<float>(p) / 16.0f)));
+    return bank(kBrakvaneId, programs);
+}
+
+std::vector<DamagedFile> damagedFiles() {
+    const std::vector<uint8_t> p = goodPreset(), b = goodBank();
+    const uint32_t nan = floatBits(std::numeric_limits<float>::quiet_NaN());
+    const uint32_t infinity = floatBits(std::numeric_limits<float>::infinity());
+    std::vector<DamagedFile> cases;
+
+    // Cut short at every field boundary, and inside a field.
+    std::vector<size_t> presetCuts = {0, 2, 4, 8, 12, 16, 20, 24, 28, 30, 56};
+    for (int i = 1; i <= kBrakvaneParams; ++i) presetCuts.push_back(56 + 4 * i - (i == 27 ? 1 : 0));
+    for (size_t at : presetCuts)
+        cases.push_back({"PresetCutAt" + std::to_string(at), false, cut(p, at), "cut short"});
+    std::vector<size_t> bankCuts = {0, 4, 8, 12, 16, 20, 24, 28, 100, kBankHeader};
+    for (size_t at : {4, 8, 12, 16, 20, 24, 28, 56, 60}) bankCuts.push_back(kBankHeader + at);
+    bankCuts.push_back(kBankHeader + 5 * kProgramSize);
+    bankCuts.push_back(b.size() - 4);
+    bankCuts.push_back(b.size() - 1);
+    for (size_t at : bankCuts)
+        cases.push_back({"BankCutAt" + std::to_string(at), true, cut(b, at), "cut short"});
+    // The same cuts with the size field made to agree: the programs' own fields must catch them.
+    for (size_t at : {kBankHeader + 20, kBankHeader + 56, b.size() - 4})
+        cases.push_back({"BankCutAt" + std::to_string(at) + "SizeAgreeing", true,
+                         withWord(cut(b, at), 4, static_cast<uint32_t>(at - 8)), "cut short"});
+    cases.push_back({"PresetCutAt24SizeAgreeing", false, withWord(cut(p, 24), 4, 16), "cut short"});
+
+    // Not a file of this kind.
+    cases.push_back({"Text", false, {'h', 'e', 'l', 'l', 'o', '\n'}, "'CcnK'"});
+    cases.push_back({"PresetMagic", false, withMagic(p, 0, "CcnX"), "'CcnK'"});
+    cases.push_back({"BankMagic", true, withMagic(b, 0, "ccnK"), "'CcnK'"});
+    cases.push_back({"PresetKind", false, withMagic(p, 8, "FxCx"), "kind"});
+    cases.push_back({"BankKind", true, withMagic(b, 8, "FXBK"), "kind"});
+    cases.push_back({"PresetChunk", false, withMagic(p, 8, "FPCh"), "chunk"});
+    cases.push_back({"BankChunk", true, withMagic(b, 8, "FBCh"), "chunk"});
+    cases.push_back({"BankGivenAsPreset", false, b, "bank"});
+    cases.push_back({"PresetGivenAsBank", true, p, "not a bank"});
+    cases.push_back({"PresetVersion0", false, withWord(p, 12, 0), "format version 0"});
+    cases.push_back({"PresetVersion3", false, withWord(p, 12, 3), "format version 3"});
+    cases.push_back({"BankVersion3", true, withWord(b, 12, 3), "format version 3"});
+
+    // Another plug-in's, or another count.
+    cases.push_back({"PresetOfAnotherPlugin", false, withWord(p, 16, kProbeId), "'Prbe'"});
+    cases.push_back({"BankOfAnotherPlugin", true, withWord(b, 16, kProbeId), "'Prbe'"});
+    cases.push_back({"BankProgramOfAnotherPlugin", true,
+                     withWord(b, kBankHeader + 5 * kProgramSize + 16, kProbeId),
+                     "program 5: is for the plug-in with unique id 'Prbe'"});
+    cases.push_back({"PresetOf26", false, presetOf(26), "holds 26 parameter values"});
+    cases.push_back({"PresetOf28", false, presetOf(28), "holds 28 parameter values"});
+    cases.push_back({"PresetOf0", false, presetOf(0), "holds 0 parameter values"});
+    cases.push_back({"PresetCountNegative", false, withWord(p, 24, 0xFFFFFFFF), "holds -1"});
+    cases.push_back({"PresetCountHuge", false, withWord(p, 24, 0x7FFFFFFF), "holds 2147483647"});
+    cases.push_back({"BankOf15", true, bankOf(15, 27), "holds 15 programs"});
+    cases.push_back({"BankOf17", true, bankOf(17, 27), "holds 17 programs"});
+    cases.push_back({"BankOf16Of26", true, bankOf(16, 26), "program 0: holds 26 parameter"});
+    {
+        std::vector<std::vector<uint8_t>> programs(kBrakvanePrograms, goodPreset());
+        programs[3] = presetOf(28);
+        std::vector<uint8_t> mixed = bank(kBrakvaneId, programs);
+        cases.push_back({"BankProgramOf28", true, mixed, "program 3: holds 28 parameter"});
+    }
+
+    // Size fields that disagree with the file.
+    cases.push_back({"PresetSizeLarger", false, withWord(p, 4, 160), "cut short: its size field"});
+    cases.push_back({"PresetSizeSmaller", false, withWord(p, 4, 152),
+                     "size field makes it 160 bytes long, it has 164"});
+    cases.push_back(
+        {"PresetSizeNegative", false, withWord(p, 4, 0xFFFFFFF0), "makes it -8 bytes long"});
+    cases.push_back(
+        {"PresetSizeHuge", false, withWord(p, 4, 0x7FFFFFFF), "makes it 2147483655 bytes long"});
+    {
+        std::vector<uint8_t> longer = p;
+        longer.insert(longer.end(), 4, 0);
+        cases.push_back({"PresetWithTrailingBytes", false, withWord(longer, 4, 160),
+                         "makes it 168 bytes long; a program of 27 values takes 164"});
+        cases.push_back(
+            {"PresetWithTrailingBytesOnly", false, longer, "makes it 164 bytes long, it has 168"});
+    }
+    cases.push_back(
+        {"BankSizeLarger", true, withWord(b, 4, static_cast<uint32_t>(b.size())), "cut short"});
+    cases.push_back({"BankSizeSmaller", true, withWord(b, 4, static_cast<uint32_t>(b.size() - 12)),
+                     "size field"});
+    {
+        std::vector<uint8_t> longer = b;
+        longer.insert(longer.end(), 8, 0);
+        cases.push_back({"BankWithTrailingBytes", true,
+                         withWord(longer, 4, static_cast<uint32_t>(longer.size() - 8)),
+                         "8 bytes follow its last program"});
+    }
+    cases.push_back({"BankProgramSizeLies", true,
+                     withWord(b, kBankHeader + 2 * kProgramSize + 4, 160),
+                     "program 2: its size field makes it 168 bytes long"});
+    cases.push_back({"BankProgramMagic", true, withMagic(b, kBankHeader + 7 * kProgramSize, "XcnK"),
+                     "program 7 does not start with 'CcnK'"});
+    cases.push_back({"BankProgramIsABank", true,
+                     withMagic(b, kBankHeader + 7 * kProgramSize + 8, "FxBk"),
+                     "program 7: holds a bank"});
+    cases.push_back({"BankCurrentProgramPastTheEnd", true,
+                     withWord(withWord(b, 12, 2), 28, kBrakvanePrograms), "current"});
+    cases.push_back({"BankCurrentProgramNegative", true,
+                     withWord(withWord(b, 12, 2), 28, 0xFFFFFFFF), "current"});
+
+    // Values that are no numbers.
+    cases.push_back(
+        {"PresetNaN", false, withWord(p, 56 + 4 * 4, nan), "parameter 4 is not a number"});
+    cases.push_back(
+        {"PresetInfinity", false, withWord(p, 56 + 4 * 26, infinity), "parameter 26 is infinite"});
+    cases.push_back(
+        {"PresetMinusInfinity", false, withWord(p, 56, 0xFF800000), "parameter 0 is infinite"});
+    cases.push_back({"BankNaN", true, withWord(b, kBankHeader + 9 * kProgramSize + 56, nan),
+                     "program 9: the value of parameter 0 is not a number"});
+    return cases;
+}
+
+}  // namespace program_bytes

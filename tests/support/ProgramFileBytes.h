@@ -1,0 +1,45 @@
+// .fxp and .fxb files put together byte by byte from the published layout, without the host
+// library's reader or writer, and the damaged files that a reader must refuse.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace program_bytes {
+
+constexpr uint32_t kBrakvaneId = 0x41446C79;  // 'ADly'
+constexpr uint32_t kProbeId = 0x50726265;     // 'Prbe'
+constexpr int kBrakvaneParams = 27, kBrakvanePrograms = 16;
+
+// w as four bytes, the most significant first.
+void putWord(std::vector<uint8_t>& out, uint32_t w);
+uint32_t floatBits(float v);
+
+// One program, each value given by its bits. 'CcnK', the size of the rest, 'FxCk', format
+// version 1, id, plug-in version 1, count, the name in 28 bytes, the values.
+std::vector<uint8_t> preset(uint32_t id, const std::string& name,
+                            const std::vector<uint32_t>& valueBits);
+// 'CcnK', the size of the rest, 'FxBk', format version (1, or 2 with the current program in the
+// first reserved word), id, plug-in version 1, count, 128 reserved bytes, the programs.
+std::vector<uint8_t> bank(uint32_t id, const std::vector<std::vector<uint8_t>>& programs,
+                          int32_t version = 1, int32_t currentProgram = 0);
+
+// Brakvane's shape with every value v (program p's values p / 16 in a bank).
+std::vector<uint8_t> goodPreset();
+std::vector<uint8_t> goodBank();
+
+struct DamagedFile {
+    std::string name;
+    bool isBank;  // given where a bank belongs, else where a preset does
+    std::vector<uint8_t> bytes;
+    std::string reason;  // words the refusal holds
+};
+
+inline void PrintTo(const DamagedFile& f, std::ostream* os) { *os << f.name; }
+
+// For a plug-in of Brakvane's id, 27 parameters and 16 programs: every one is refused.
+std::vector<DamagedFile> damagedFiles();
+
+}  // namespace program_bytes

@@ -1,0 +1,48 @@
+// Programs in the files hosts exchange (.fxp for one, .fxb for a bank, without chunks): loaded
+// into the plug-in through its ordinary interface as a host loads them, and written from what
+// the plug-in holds.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OutputTarget.h"
+#include "ProgramFile.h"
+#include "VstHost.h"
+
+namespace render {
+
+// A file read and checked against the plug-in; throws Failure(kExitProgramFile) naming the file
+// and what is wrong with it. Finite values outside 0 to 1 are kept as they are: a plug-in's own
+// readings may lie there (ours answers twice Sens for Release), and its setter takes them.
+vsthost::BankValues readBankFile(const std::string& path, vsthost::Plugin& plugin);
+vsthost::ProgramValues readPresetFile(const std::string& path, vsthost::Plugin& plugin);
+
+// Selects each program, gives it the bank's name and sets its values in index order; the
+// program 'plays' comes last, so that the plug-in is left on it holding exactly the bank's
+// values even where its programs keep only some of them.
+void loadBank(vsthost::Plugin& plugin, const vsthost::BankValues& bank, int32_t plays);
+
+// Into the current program: its name, then every value in index order, as a host loads an .fxp.
+void loadPreset(vsthost::Plugin& plugin, const vsthost::ProgramValues& preset);
+
+// --save-preset and --save-bank. The construction reads the plug-in and writes each file beside
+// its name; commit puts them in place. Reading the bank selects every program in turn and then
+// returns to the current one with the values it held.
+class SavedPrograms {
+   public:
+    // Throws Failure(kExitOutput) when a file cannot be written or a value is not finite.
+    SavedPrograms(vsthost::Plugin& plugin, const std::string& presetPath,
+                  const std::string& bankPath);
+    void commit();
+    // A line for each file, for the summary.
+    const std::vector<std::string>& summary() const { return summary_; }
+
+   private:
+    std::vector<std::unique_ptr<OutputTarget>> files_;
+    std::vector<std::string> summary_;
+};
+
+}  // namespace render
