@@ -8,12 +8,13 @@ cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
 
 # libc6:arm64 comes with the -dev packages: qemu runs the programs against these libraries.
-# X11's and XTest's for the editor and its tests, libsndfile's and cairo's for the renderer.
+# X11's and XTest's for the editor and its tests, libsndfile's, libsamplerate's and cairo's
+# for the renderer.
 packages=(
   g++-aarch64-linux-gnu qemu-user-static cmake make pkg-config
   libpng-dev:arm64 zlib1g-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64
   libgtest-dev:arm64 libgmock-dev:arm64
-  libsndfile1-dev:arm64 libcairo2-dev:arm64 libfreetype-dev:arm64
+  libsndfile1-dev:arm64 libsamplerate0-dev:arm64 libcairo2-dev:arm64 libfreetype-dev:arm64
 )
 
 install_packages "${packages[@]}"
