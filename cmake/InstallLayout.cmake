@@ -1,7 +1,8 @@
 # What `cmake --install` puts where. With no prefix given, neither when configuring nor with
-# --prefix, it is one user's install: the plug-in into ~/.vst, where hosts look for it, and the
-# tools into ~/.local/bin. With a prefix P: the plug-in into P/lib/vst and the tools into P/bin.
-# --prefix is known only when installing, so the choice is made by the install script itself.
+# --prefix, it is one user's install: the VST 2 plug-in into ~/.vst and the LV2 bundle into
+# ~/.lv2, where hosts look for them, and the tools into ~/.local/bin. With a prefix P: P/lib/vst,
+# P/lib/lv2 and P/bin. --prefix is known only when installing, so the choice is made by the install
+# script itself, once for every component.
 if(WIN32)  # the DLL is copied by hand into the host's plug-in folder
   return()
 endif()
@@ -18,7 +19,7 @@ elseif(NOT CMAKE_INSTALL_PREFIX STREQUAL "${BRAKVANE_DEFAULT_PREFIX}")
   set(BRAKVANE_DEFAULT_PREFIX "" CACHE INTERNAL "The install prefix that CMake chose itself")
 endif()
 
-install(CODE "set(brakvane_default_prefix \"${BRAKVANE_DEFAULT_PREFIX}\")")
+install(CODE "set(brakvane_default_prefix \"${BRAKVANE_DEFAULT_PREFIX}\")" ALL_COMPONENTS)
 install(CODE [[
   cmake_policy(PUSH)
   cmake_policy(VERSION 3.16)  # the install script itself runs with none set
@@ -42,15 +43,23 @@ install(CODE [[
     endif()
     set(CMAKE_INSTALL_PREFIX "$ENV{HOME}")
     set(brakvane_vst_dir .vst)
+    set(brakvane_lv2_dir .lv2)
     set(brakvane_bin_dir .local/bin)
   else()
     set(brakvane_vst_dir lib/vst)
+    set(brakvane_lv2_dir lib/lv2)
     set(brakvane_bin_dir bin)
   endif()
   cmake_policy(POP)
-]])
+]] ALL_COMPONENTS)
 
 # The plug-in, and the tools a user runs (the renderer finds the plug-in from either layout).
 install(TARGETS brakvane LIBRARY DESTINATION "\${brakvane_vst_dir}")
 install(TARGETS brakvane-render brakvane-panel brakvane-torture
   RUNTIME DESTINATION "\${brakvane_bin_dir}")
+# The LV2 bundle as lv2/CMakeLists.txt assembles it in the build tree, without the Turtle files
+# that brakvane-lv2ttl may have left half written. `--component lv2` installs it alone.
+if(DEFINED BRAKVANE_LV2_BUNDLE)
+  install(DIRECTORY "${BRAKVANE_LV2_BUNDLE}" DESTINATION "\${brakvane_lv2_dir}" COMPONENT lv2
+    USE_SOURCE_PERMISSIONS PATTERN "*.part" EXCLUDE)
+endif()

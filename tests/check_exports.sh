@@ -1,9 +1,16 @@
 #!/bin/sh
-# The plug-in must export its two entry functions and nothing else.
+# A plug-in must export its entry functions and nothing else: by default the VST 2 plug-in's two,
+# else the names given after the binary.
+#
+#   check_exports.sh BINARY [NAME...]
 set -eu
-exports=$(nm -D --defined-only "$1" | awk '{print $3}' | sort | tr '\n' ' ')
-if [ "$exports" != "VSTPluginMain main " ]; then
-  echo "unexpected exports of $1: $exports" >&2
+binary=$1
+shift
+[ $# -gt 0 ] || set -- VSTPluginMain main
+expected=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
+exports=$(nm -D --defined-only "$binary" | awk '{print $3}' | sort | tr '\n' ' ')
+if [ "$exports" != "$expected" ]; then
+  echo "unexpected exports of $binary: $exports" >&2
   exit 1
 fi
 echo "exports: $exports"

@@ -1,6 +1,7 @@
 #!/bin/sh
-# A headless binary (the benchmark, the fuzzer) must carry the effect and nothing of its editor:
-# no window system or image library among the libraries it loads, and none of the functions or
+# A headless binary (the benchmark, the fuzzer, the LV2 plug-in) must carry the effect and
+# nothing of its editor: no window system or image library among the libraries it loads, and none
+# of the functions or
 # data that the given archives and objects (the GUI kit, the editor's source) define, but for
 # the seam that the headless object defines as well (createEditor).
 #

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # cmake --install of a built tree, then the installed renderer, which must find the installed
-# plug-in by itself and name every folder it looked in once the plug-in is moved away.
+# plug-in by itself and name every folder it looked in once the plug-in is moved away, and Debian's
+# lv2ls and lv2info, which must find the installed LV2 bundle where hosts look.
 #
 #   install.sh CMAKE BUILD prefix [DIR]   installs with --prefix DIR (default: a temporary folder)
 #   install.sh CMAKE BUILD home           installs with CMake's own prefix, for a temporary HOME
 #
-# In a build for another processor, EMULATOR names the program that runs the installed tools.
+# BUILT_LV2_BUNDLE names the bundle in the build tree that the installed one must equal. In a build
+# for another processor, EMULATOR names the program that runs the installed tools.
 # Both are staged under DESTDIR, so that nothing lands outside the test's folder even when the
 # install goes wrong; the installed files are run from there.
 set -euo pipefail
+: "${BUILT_LV2_BUNDLE:?}"
 cmake=$1 build=$2 layout=$3 prefix=${4:-}
 
 tmp=$(mktemp -d)
@@ -23,11 +26,11 @@ case $layout in
   prefix)
     prefix=${prefix:-$tmp/prefix}
     args=(--prefix "$prefix")
-    vst=$root$prefix/lib/vst bin=$root$prefix/bin
+    vst=$root$prefix/lib/vst lv2=$root$prefix/lib/lv2 bin=$root$prefix/bin
     ;;
   home)
     args=()
-    vst=$home/.vst bin=$home/.local/bin
+    vst=$home/.vst lv2=$home/.lv2 bin=$home/.local/bin
     ;;
   *) fail "unknown layout $layout" ;;
 esac
@@ -35,15 +38,40 @@ DESTDIR=$root HOME=$tmp/home "$cmake" --install "$build" "${args[@]}" >"$tmp/ins
   { cat "$tmp/install.log"; fail "cmake --install ${args[*]}"; }
 mkdir -p "$home"
 
-# Exactly the plug-in and the tools, nowhere else.
+# Exactly the plug-ins and the tools, nowhere else; the bundle as the build assembled it.
+bundle=$lv2/brakvane.lv2
+bundle_files=(brakvane_lv2.so brakvane.ttl manifest.ttl presets.ttl)
 expected=$(printf '%s\n' "$vst/brakvane.so" "$bin/brakvane-panel" "$bin/brakvane-render" \
-  "$bin/brakvane-torture" | sort)
+  "$bin/brakvane-torture" "${bundle_files[@]/#/$bundle/}" | sort)
 installed=$(find "$root" -type f | sort)
 [ "$installed" = "$expected" ] ||
   fail "installed files differ; expected:"$'\n'"$expected"$'\n'"installed:"$'\n'"$installed"
 for tool in brakvane-panel brakvane-render brakvane-torture; do
   [ -x "$bin/$tool" ] || fail "$bin/$tool is not executable"
 done
+for file in "${bundle_files[@]}"; do
+  cmp -s "$BUILT_LV2_BUNDLE/$file" "$bundle/$file" ||
+    fail "$bundle/$file is not the build's $BUILT_LV2_BUNDLE/$file"
+done
+
+# Hosts find the bundle in ~/.lv2 by themselves, in any other folder through LV2_PATH.
+lv2_env=(env -u LV2_PATH HOME="$home")
+[ "$layout" = home ] || lv2_env+=(LV2_PATH="$lv2")
+system_bundle=
+for system in /usr/local/lib/lv2/brakvane.lv2 /usr/lib/lv2/brakvane.lv2; do
+  [ -e "$system" ] && system_bundle=$system
+done
+if [ -n "$system_bundle" ] && [ "$layout" = home ]; then
+  echo "$system_bundle is installed on this machine: not asking lv2ls for the user's bundle"
+else
+  "${lv2_env[@]}" lv2ls >"$tmp/lv2ls.out" || fail "lv2ls did not run"
+  grep -qxF urn:brakvane:filter "$tmp/lv2ls.out" ||
+    { cat "$tmp/lv2ls.out"; fail "lv2ls does not list urn:brakvane:filter"; }
+  "${lv2_env[@]}" lv2info urn:brakvane:filter >"$tmp/lv2info.out" || fail "lv2info did not run"
+  [ "$(awk '$1 == "Binary:" { print $2 }' "$tmp/lv2info.out")" = "file://$bundle/brakvane_lv2.so" ] ||
+    { cat "$tmp/lv2info.out"; fail "lv2info does not find the plug-in in $bundle"; }
+  echo "$layout: lv2ls and lv2info find urn:brakvane:filter in $bundle"
+fi
 
 render() {  # runs the installed renderer in a plain environment of the test's own
   env -u LXVST_PATH HOME="$home" XDG_STATE_HOME="$tmp/state" ${EMULATOR:+"$EMULATOR"} \

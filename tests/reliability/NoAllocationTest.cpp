@@ -1,7 +1,8 @@
 // Nothing is allocated on the audio thread: every call into the allocator made while
 // processReplacing or processEvents runs, or while the host automates kSync between blocks (which
 // has the dump file written), is counted, in every program, every modulation mode and with the
-// scramble off and on, through the binary as a host loads it.
+// scramble off and on, through the binary as a host loads it. The same for the LV2 plug-in's run,
+// with its controls, MIDI and positions, through its shared object.
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "Lv2Host.h"
 #include "ParameterTable.h"
+#include "Ports.h"
 #include "TestSupport.h"
 
 namespace {
@@ -190,5 +193,65 @@ TEST_P(NoAllocationTest, WhileProcessing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, NoAllocationTest, ::testing::Range(0, kNumPrograms));
+
+// The LV2 run, in every mode and scramble, with every kind of work it does: control changes
+// (kSync among them, each third run), MIDI notes, positions at a run's start and inside it, runs
+// longer than the host's largest block. Everything the host prepares is made before counting.
+class Lv2NoAllocationTest : public AllocationTest {};
+
+TEST_F(Lv2NoAllocationTest, WhileRunning) {
+    lv2host::Library library(BRAKVANE_LV2_BINARY);
+    ASSERT_TRUE(library.error().empty()) << library.error();
+    lv2host::UridMap map;
+    lv2host::Features features(map, true, 2048);
+    lv2host::Instance instance(library.descriptor(0), 44100.0, features, BRAKVANE_LV2_BUNDLE);
+    ASSERT_TRUE(instance.valid());
+    lv2host::EventBuffer events(map);
+    std::vector<float> audio[4];
+    for (auto& a : audio) a.assign(4096, 0.0f);
+    float controls[lv2ports::kNumPorts] = {};
+    for (uint32_t p = 0; p < 4; ++p) instance.connect(p, audio[p].data());
+    instance.connect(lv2ports::kEvents, events.sequence());
+    for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kNumPorts; ++p)
+        instance.connect(p, &controls[p]);
+    auto port = [&](int32_t parameter) -> float& { return controls[lv2ports::portOf(parameter)]; };
+    std::mt19937 random{3};
+    std::uniform_real_distribution<float> sample(-0.8f, 0.8f);
+    const uint32_t lengths[] = {512, 1, 4096, 333, 2048, 64};
+    instance.activate();
+    for (const Mode& mode : kModes)
+        for (const Scramble& scramble : kScrambles) {
+            port(kModSource) = mode.modSource;
+            port(kSync) = mode.sync;
+            port(kScrambleDry) = scramble.dry;
+            port(kScrambleWet) = scramble.wet;
+            long calls = 0;
+            int64_t frame = 0;
+            for (int b = 0; frame < 45000; ++b) {
+                const uint32_t n = lengths[b % 6];
+                for (int c = 0; c < 2; ++c)
+                    for (uint32_t i = 0; i < n; ++i) audio[c][i] = sample(random);
+                events.clear();
+                events.midi(0, {0x90, 60, 100});
+                if (b % 4 == 0) {
+                    lv2host::Position p;
+                    p.frame = frame;
+                    p.beatsPerMinute = 300.0f;  // a bar is 35280 frames: the runs cross one
+                    p.bar = frame / 35280;
+                    p.barBeat = static_cast<float>((frame % 35280) / 8820.0);
+                    events.position(n / 2, p);
+                }
+                if (b % 3 == 2) port(kSync) = port(kSync) == 1.0f ? 0.0f : 1.0f;
+                port(kFreq) = 0.1f + 0.001f * static_cast<float>(b % 100);
+                allocation::start();
+                instance.run(n);
+                calls += allocation::stop().calls;
+                frame += n;
+            }
+            EXPECT_EQ(calls, 0) << mode.name << ", " << scramble.name
+                                << ": calls into the allocator while running";
+        }
+    instance.deactivate();
+}
 
 }  // namespace

@@ -118,6 +118,7 @@ const BadCase kBadCases[] = {
     {"TempoNotANumber", {"--tempo", "fast", "{in}", "{out}"}, 2, "fast"},
     {"BlockNotANumber", {"--block", "big", "{in}", "{out}"}, 2, "big"},
     {"UnknownOption", {"--loud", "{in}", "{out}"}, 2, "--loud"},
+    {"FlagWithAValue", {"--no-transport=1", "{in}", "{out}"}, 2, "--no-transport"},
     {"MissingOutput", {"{in}"}, 2, "OUTPUT"},
     {"BitsTheFormatLacks", {"--bits", "float", "{in}", "{dir}/out.flac"}, 2, "float"},
     {"ExtensionOfNoFormat",

@@ -177,6 +177,24 @@ INSTANTIATE_TEST_SUITE_P(
                       TransportCase{97.5, 3, 333, 48000, 7000, "0.01", 480},
                       TransportCase{140.0, 17, 64, 22050, 1000, "0.5", 11025}));
 
+// Without a transport every request for time information is answered with null, block by block.
+class NoTransport : public RendererTest {};
+
+TEST_F(NoTransport, EveryBlockGetsNoTimeInformation) {
+    writeAudio(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, testSignal(2, 1000, 5));
+    const std::string log = path("probe.log");
+    const Outcome r = run({"--plugin", PROBE_PLUGIN, "--no-transport", "--tempo", "90", "--block",
+                           "300", path("in.wav"), path("out.wav")},
+                          {"BRAKVANE_PROBE_LOG=" + log});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> blocks;
+    for (const std::string& line : lines(testing_support::readFile(log)))
+        if (line.compare(0, 6, "block ") == 0) blocks.push_back(line);
+    const std::vector<std::string> expected = {"block 300 none", "block 300 none",
+                                               "block 300 none", "block 100 none"};
+    EXPECT_EQ(blocks, expected);
+}
+
 // The same settings spelt differently give the same plug-in state; --list shows it.
 class Settings : public RendererTest {
    protected:

@@ -63,6 +63,8 @@ Options:
                      does, each other one as selecting it gives it
   --tempo BPM        tempo in quarter notes per minute (default 120; the demo loop follows it)
   --start-bar N      bar at which playing starts, 1 or later (default 1)
+  --no-transport     the host gives no time information at all (null), as a host without a
+                     transport does; --tempo then sets only the demo loop's tempo
   --block N          frames per processing block, 1 to 65536 (default 512)
   --tail SECONDS     silence played after the input so that effects ring out
                      (default 0; 2 in the demo)
@@ -266,6 +268,9 @@ Options parseOptions(int argc, char** argv) {
             o.transport.tempo = number(arg, value(), 1.0, 999.0);
         } else if (arg == "--start-bar") {
             o.transport.startBar = integer(arg, value(), 1, 100000);
+        } else if (arg == "--no-transport") {
+            flag();
+            o.transport.present = false;
         } else if (arg == "--block") {
             o.block = static_cast<int32_t>(integer(arg, value(), 1, 65536));
         } else if (arg == "--tail") {

@@ -23,10 +23,11 @@ struct PluginSettings {
     std::vector<ParameterSetting> parameters;
 };
 
-// How the host plays: a 4/4 transport at a fixed tempo from the start of a bar.
+// How the host plays: a 4/4 transport at a fixed tempo from the start of a bar, or none at all.
 struct Transport {
     double tempo = 120.0;  // quarter notes per minute
     int64_t startBar = 1;  // bar 1 is the song's start
+    bool present = true;   // false: the host answers every request for time information with null
 };
 
 struct Options {

@@ -95,6 +95,7 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     const int ins = plugin->numInputs(), outs = plugin->numOutputs();
     if (outs < 1) throw Failure(kExitPluginEffect, pluginPath + ": the effect has no outputs");
     const bool replacing = (plugin->flags() & effFlagsCanReplacing) != 0;
+    plugin->timeInfoAvailable = job.transport.present;
     const vsthost::SteadyTransport transport{rate, job.transport.tempo, job.transport.startBar,
                                              true};
 
@@ -197,10 +198,13 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     if (picture) {
         char tempo[32];
         std::snprintf(tempo, sizeof tempo, "%g", job.transport.tempo);
+        const std::string playing = job.transport.present
+                                        ? std::string(tempo) + " BPM, 4/4 from bar " +
+                                              std::to_string(job.transport.startBar)
+                                        : "no transport";
         const PictureText words{std::to_string(plugin->program()) + "  " + plugin->programName(),
                                 plugin->effectName() + "  \u00b7  " + fileName(pluginPath) +
-                                    "  \u00b7  " + tempo + " BPM, 4/4 from bar " +
-                                    std::to_string(job.transport.startBar) + "  \u00b7  " +
+                                    "  \u00b7  " + playing + "  \u00b7  " +
                                     std::to_string(hostRate) + " Hz",
                                 fileName(job.input), fileName(job.output)};
         const std::vector<unsigned char> png = drawPicture(inputWave, outputWave, words, time);

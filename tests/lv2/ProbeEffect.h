@@ -1,0 +1,56 @@
+// An effect for the adapter's tests, in-process: it has our parameters' count and channels, and
+// keeps every call the adapter makes, in order, with the time information and buffers of each
+// block. It plays twice its input and then scribbles over its input buffers, as effects may.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "ParameterTable.h"
+#include "audioeffectx.h"
+
+namespace lv2test {
+
+struct MidiCall {
+    int32_t delta;
+    uint8_t status, data1, data2;
+};
+
+struct Call {
+    enum class Kind { set, events, block } kind = Kind::set;
+    int32_t index = 0;  // set
+    float value = 0.0f;
+    std::vector<MidiCall> midi;  // events
+    int32_t frames = 0;          // block
+    std::optional<VstTimeInfo> time;
+    const float* inputs[2] = {};
+    float* outputs[2] = {};
+    float inputPeak = 0.0f;  // the largest magnitude among the block's inputs
+};
+
+class ProbeEffect : public AudioEffectX {
+   public:
+    explicit ProbeEffect(audioMasterCallback master);
+    ~ProbeEffect() override;
+
+    // The probe created last, until it is closed.
+    static ProbeEffect* last;
+
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    int32_t processEvents(VstEvents* events) override;
+    void processReplacing(float** inputs, float** outputs, int32_t frames) override;
+
+    int32_t announcedBlock() const { return blockSize; }
+    float announcedRate() const { return sampleRate; }
+
+    std::vector<Call> calls;
+    std::vector<Call> of(Call::Kind kind) const;
+    float values[kNumParams] = {};
+    int reads[kNumParams] = {};  // a readout answers how often it was read, this read included
+};
+
+AEffect* probeEntry(audioMasterCallback master);
+
+}  // namespace lv2test
