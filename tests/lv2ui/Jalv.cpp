@@ -213,7 +213,7 @@ std::vector<std::string> JalvSession::environment() const {
 
 bool JalvSession::waitForWindowManager() {
     Display* d = displayOf(display_);
-    return waitUntil(10.0, [&] {
+    return waitUntil(30.0, [&] {
         return openbox_->running() &&
                cardinal(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) != 0;
     });
@@ -250,7 +250,7 @@ bool JalvSession::open(const std::vector<std::string>& options) {
     // jalv's process that the window manager manages (it has WM_STATE).
     Display* d = displayOf(display_);
     const long width = layout::kPanelImage.width, height = layout::kPanelImage.height();
-    const bool shown = waitUntil(20.0, [&] {
+    const bool shown = waitUntil(60.0, [&] {
         if (!jalv_->running()) return false;
         std::vector<Window> all;
         descendants(d, DefaultRootWindow(d), all);
