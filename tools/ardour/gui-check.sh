@@ -2,7 +2,10 @@
 # The plug-in's editor in the GUI of a host that we did not write: Debian's Ardour 7 on the dummy
 # backend, under a virtual X display of its own with a small window manager.
 #
-#   gui-check.sh PLUGIN.so PANEL-TOOL CALLLOG.so
+#   gui-check.sh PLUGIN.so PANEL-TOOL CALLLOG.so LV2-FOLDER
+#
+# LV2-FOLDER holds the bundle brakvane.lv2, whose UI is the same editor. For LV2, steps 1, 2 and
+# 5 run (5 as a check: its UI runs on Ardour's GUI thread, and the drag must be recorded).
 #
 # 1. the editor, opened from Ardour's mixer (a double-click on the plug-in in the track's strip),
 #    is screenshot and compared pixel for pixel with brakvane-panel's offscreen drawing of the
@@ -26,13 +29,15 @@
 # Exit 0 when every check holds; what is observed is printed.
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-    echo "usage: $0 PLUGIN.so PANEL-TOOL CALLLOG.so" >&2
+if [ $# -ne 4 ]; then
+    echo "usage: $0 PLUGIN.so PANEL-TOOL CALLLOG.so LV2-FOLDER" >&2
     exit 2
 fi
 plugin=$(realpath "$1")
 panel=$(realpath "$2")
 calllog=$(realpath "$3")
+lv2_bundle=$(realpath "$4")/brakvane.lv2
+[ -f "$lv2_bundle/manifest.ttl" ] || { echo "no LV2 bundle in $4" >&2; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
 ardour_libs=/usr/lib/ardour7
 scanner=$ardour_libs/ardour-vst-scanner
@@ -51,10 +56,12 @@ readonly cycles=20
 plugin_row() {  # format
     case $1 in
         vst) echo "LXVST $unique_id ${title_track}: filter \\(by [^)]*\\) \\[VST\\]" ;;
+        lv2) echo "LV2 $lv2_uri ${title_track}: [^\"]*\\[LV2\\]" ;;
         *) echo "unknown format $1" >&2; exit 2 ;;
     esac
 }
 readonly title_track=In
+readonly lv2_uri=urn:brakvane:filter
 
 work=$(mktemp -d /tmp/brakvane-ardour-gui.XXXXXX)
 pids=()  # what this script started: killed, each by its id (Ardour by its own process group)
@@ -344,8 +351,14 @@ saved_control() {  # session folder, index
     grep -o "value=\"[^\"]*\" parameter=\"$2\"" "$1/$(basename "$1").ardour" | cut -d'"' -f2
 }
 saved_plugin_value() {  # session folder, index
-    grep -o " param-$2=\"[^\"]*\"" "$1/$(basename "$1").ardour" | cut -d'"' -f2
+    if [ "$format" = lv2 ]; then  # the port's value; Freq (index 0) is the port "freq"
+        grep -o "<Port symbol=\"freq\" value=\"[^\"]*\"" "$1/$(basename "$1").ardour" | cut -d'"' -f4
+    else
+        grep -o " param-$2=\"[^\"]*\"" "$1/$(basename "$1").ardour" | cut -d'"' -f2
+    fi
 }
+# Ardour's parameter number of Freq: its index, or for LV2 its port.
+freq_parameter() { if [ "$format" = lv2 ]; then echo 5; else echo 0; fi; }
 near() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; exit !(d < 1e-6 && d > -1e-6) }'; }
 
 # The editor's window as the screen shows it against our offscreen drawing of the same values;
@@ -387,6 +400,9 @@ failed=0
 install_plugin "$plugin" "$work/vst"
 export BRAKVANE_CALLLOG_PLUGIN=$work/vst/$(basename "$plugin")
 install_plugin "$calllog" "$work/calllog"
+mkdir -p "$work/lv2"
+cp -r "$lv2_bundle" "$work/lv2/"
+export LV2_PATH=$work/lv2
 start_display
 
 # 1 to 4 on one session, through the call log (which passes every call on and changes nothing
@@ -420,7 +436,7 @@ check_editor() {  # format
     echo "== 2. $format: a drag of $drag_pixels pixels up on Freq, then Ctrl+S"
     drag_freq
     save_session "$session"
-    value=$(saved_control "$session" 0)
+    value=$(saved_control "$session" "$(freq_parameter)")
     local expected
     expected=$(awk -v f="$freq" -v d="$drag_pixels" 'BEGIN { printf "%.9g", f + d / 200 }')
     echo "  Freq before $freq; after the drag Ardour has $value (the plug-in $(saved_plugin_value "$session" 0))"
@@ -436,6 +452,11 @@ check_editor() {  # format
         fail "after the drag $diff pixels differ from our drawing (see $work/dragged.diff.png)"
     fi
 
+    if [ "$format" = lv2 ]; then
+        echo "  (the open and close cycles and the preset menu run for VST 2 only)"
+        stop_ardour
+        return
+    fi
     echo "== 3. $format: $cycles times hidden and shown again, then $cycles times closed and opened"
     local bitmaps_open panel_base hidden_windows hidden_clients
     bitmaps_open=$(live_bitmaps "$ardour_pid")
@@ -593,9 +614,56 @@ check_automation_crash() {  # format, automation mode, stopped or rolling
     fi
 }
 
-for format in ${BRAKVANE_FORMATS:-vst}; do
+# 5 for LV2: the UI runs on Ardour's GUI thread, so the drag in Touch mode must be recorded.
+check_automation_touch() {  # format, transport
+    local format=$1 transport=$2 session=$work/$1-Touch-$2 value expected freq
+    read -r _ _ editor_title <<<"$(plugin_row "$format")"
+    echo "== 5. $format: the drag with Freq's automation in Touch mode, the transport $transport"
+    make_session "$session" "$format" Touch
+    freq=$(saved_plugin_value "$session" 0)
+    start_ardour "$session" "$session.log"
+    show_mixer
+    open_editor
+    park_editor
+    if [ "$transport" = rolling ]; then
+        xdotool windowactivate --sync "$ardour_main" >/dev/null 2>&1 || true
+        xdotool key --clearmodifiers space
+        sleep 1
+    fi
+    drag_freq
+    sleep 1
+    if ! kill -0 "$ardour_pid" 2>/dev/null; then
+        tail -n 30 "$session.log"
+        fail "Ardour ended after the drag in Touch mode, the transport $transport"
+        wait "$ardour_pid" 2>/dev/null || true
+        ardour_pid=""
+        return
+    fi
+    save_session "$session"
+    value=$(saved_control "$session" "$(freq_parameter)")
+    expected=$(awk -v f="$freq" -v d="$drag_pixels" 'BEGIN { printf "%.9g", f + d / 200 }')
+    if [ "$transport" = stopped ]; then
+        if near "$value" "$expected"; then
+            echo "  PASS: Ardour survived and has Freq $value, the knob's value"
+        else
+            fail "Ardour survived, but has Freq $value, not $expected"
+        fi
+    elif grep -q '<events>' "$session/$(basename "$session").ardour"; then
+        echo "  PASS: Ardour survived and recorded Freq's automation (now $value)"
+    else
+        fail "Ardour survived, but recorded no automation of Freq (now $value)"
+    fi
+    stop_ardour
+}
+
+for format in ${BRAKVANE_FORMATS:-vst lv2}; do
     check_editor "$format"
-    check_automation_crash "$format" Touch stopped
-    check_automation_crash "$format" Touch rolling
+    if [ "$format" = lv2 ]; then
+        check_automation_touch "$format" stopped
+        check_automation_touch "$format" rolling
+    else
+        check_automation_crash "$format" Touch stopped
+        check_automation_crash "$format" Touch rolling
+    fi
 done
 exit $failed

@@ -36,8 +36,12 @@ local processor = track:nth_plugin(0)
 
 local program = os.getenv("BRAKVANE_PROGRAM")
 if program and program ~= "" then
-	-- Ardour names a VST 2 program "VST:<id>:<number, four digits>" in its preset list.
+	-- Ardour names a VST 2 program "VST:<id>:<number, four digits>" in its preset list; an LV2
+	-- preset is known by the URI of our bundle, "<plug-in URI>:preset:<two digits>".
 	local uri = string.format("VST:%s:%04d", env("BRAKVANE_PLUGIN"), tonumber(program))
+	if env("BRAKVANE_TYPE") == "LV2" then
+		uri = string.format("%s:preset:%02d", env("BRAKVANE_PLUGIN"), tonumber(program))
+	end
 	local insert_plugin = processor:to_insert():plugin(0)
 	local preset = insert_plugin:preset_by_uri(uri)
 	assert(preset and preset.valid, "no preset " .. uri)
@@ -47,9 +51,11 @@ end
 local modes = { Manual = ARDOUR.AutoState.Off, Touch = ARDOUR.AutoState.Touch }
 local mode = modes[env("BRAKVANE_AUTOMATION")]
 assert(mode, "unknown automation mode " .. env("BRAKVANE_AUTOMATION"))
+-- Freq is parameter 0 of the VST 2 plug-in and port 5 of the LV2 one (after audio and events).
+local freq = env("BRAKVANE_TYPE") == "LV2" and 5 or 0
 local control = processor:to_automatable():automation_control(
-	Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, 0), false)
-assert(not control:isnil(), "no automation control for parameter 0")
+	Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, freq), false)
+assert(not control:isnil(), "no automation control for Freq")
 control:set_automation_state(mode)
 
 assert(Session:save_state("", false, false, false, false, false) == 0, "cannot save")
