@@ -143,21 +143,26 @@ if mode == "create" then
 	assert(not Session:transport_rolling(), "the transport did not stop")
 	ARDOUR.LuaAPI.usleep(500000) -- the butler writes the take's last buffers
 
-	-- Now and then the stop leaves a second, empty capture behind: it goes, the take stays.
+	-- Now and then the stop leaves a second, empty capture behind, and now and then a second
+	-- region of the same take (its files, its start and its length): they go, the take stays.
 	local playlist = track:playlist()
 	local regions = 0
+	local takes = {}
 	for region in playlist:region_list():iter() do
-		if region:length():samples() == 0 then
+		local files = ""
+		for c = 0, 1 do -- the stereo track records one file per channel
+			files = files .. " " .. region:source(c):name()
+		end
+		local take = string.format("%s %d %d", files, region:position():samples(),
+			region:length():samples())
+		if region:length():samples() == 0 or takes[take] then
 			playlist:remove_region(region)
 		else
+			takes[take] = true
 			local audio = region:to_audioregion()
 			audio:set_fade_in_active(false)
 			audio:set_fade_out_active(false)
 			regions = regions + 1
-			local files = ""
-			for c = 0, 1 do -- the stereo track records one file per channel
-				files = files .. " " .. region:source(c):name()
-			end
 			print(string.format("brakvane: take %s, %d frames, files%s", region:name(),
 				region:length():samples(), files))
 		end
