@@ -25,4 +25,5 @@ install_packages "${demo_packages[@]}" \
   zam-plugins \
   ardour \
   lv2-dev liblilv-dev lilv-utils sordi \
-  jalv jackd2 libjack-jackd2-dev calf-plugins
+  jalv jackd2 libjack-jackd2-dev calf-plugins \
+  openbox xdotool imagemagick x11-utils xrestop gdb

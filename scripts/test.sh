@@ -25,7 +25,7 @@ stage "concurrency tests under ThreadSanitizer"
 run_suite tsan
 stage "Windows DLLs under wine"
 scripts/test-windows.sh
-stage "the plug-in in another host: Debian's Ardour 7, headless"
+stage "the plug-in in another host: Debian's Ardour 7, headless and its GUI"
 scripts/ardour-check.sh
 stage "the effect under libFuzzer for 60 seconds (clang, AddressSanitizer, UndefinedBehaviorSanitizer)"
 scripts/fuzz.sh 60

@@ -9,11 +9,13 @@
 //                            new values; so one can see how a host takes a plug-in that reports
 //                            the parameters it changes along with the one it was given
 //
-// One line per call, "<pid> t<thread> <call>"; threads are numbered as they first appear. Reads
-// that a host makes by the hundred (parameter values and texts, the time information) are not
-// written one by one: a line ends with the number of them that followed it ("[then N reads]"). A
-// call repeated with nothing else written in between is written once with its count.
+// One line per call, "<pid> t<thread> <call>"; threads are numbered, and introduced by their names,
+// as they first appear. Reads that a host makes by the hundred (parameter values and texts, the
+// time information) are not written one by one: a line ends with the number of them that followed
+// it ("[then N reads]"). A call repeated with nothing else written in between is written once with
+// its count; the editor's idle once each time a thread starts idling it.
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -43,14 +45,23 @@ class Log {
    public:
     void write(const std::string& call) {
         std::lock_guard<std::mutex> lock(mutex_);
-        const std::string line = "t" + std::to_string(threadNumber()) + " " + call;
-        if (line == pending_) {
-            ++repeats_;
-            return;
-        }
+        add(call);
+    }
+    // A call to the host: written at once, since the host may not survive it.
+    void writeNow(const std::string& call) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        add(call);
         flushPending();
-        pending_ = line;
-        repeats_ = 1;
+        pending_.clear();
+    }
+    // A call that a host repeats for as long as something lasts (the editor's idle): written
+    // when a thread starts making it, again only after that thread has made another call.
+    void repeating(const std::string& call) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const int thread = threadNumber();
+        if (repeating_[thread] == call) return;
+        add(call + ", repeatedly");
+        repeating_[thread] = call;
     }
     void read() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -64,19 +75,42 @@ class Log {
     ~Log() { flush(); }
 
    private:
+    void add(const std::string& call) {
+        const int thread = threadNumber();
+        repeating_.erase(thread);
+        const std::string line = "t" + std::to_string(thread) + " " + call;
+        if (line == pending_) {
+            ++repeats_;
+            return;
+        }
+        flushPending();
+        pending_ = line;
+        repeats_ = 1;
+    }
+    // A thread seen for the first time is introduced by the name its host gave it.
     int threadNumber() {
         const auto id = std::this_thread::get_id();
         auto found = threads_.find(id);
-        if (found == threads_.end()) found = threads_.emplace(id, int(threads_.size()) + 1).first;
-        return found->second;
+        if (found != threads_.end()) return found->second;
+        const int number = int(threads_.size()) + 1;
+        threads_.emplace(id, number);
+        char name[64] = "";
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        flushPending();
+        pending_.clear();
+        writeLine("t" + std::to_string(number) + " is the thread named \"" + name + "\"");
+        return number;
     }
     void flushPending() {
         if (pending_.empty()) return;
-        std::string text = std::to_string(getpid()) + " " + pending_;
+        std::string text = pending_;
         if (repeats_ > 1) text += " (x" + std::to_string(repeats_) + ")";
         if (reads_ > 0) text += " [then " + std::to_string(reads_) + " reads]";
-        text += "\n";
         reads_ = 0;
+        writeLine(text);
+    }
+    void writeLine(const std::string& line) {
+        const std::string text = std::to_string(getpid()) + " " + line + "\n";
         if (fd_ < 0) {
             const char* path = std::getenv("BRAKVANE_CALLLOG_FILE");
             fd_ = path ? ::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644) : 2;
@@ -88,6 +122,7 @@ class Log {
 
     std::mutex mutex_;
     std::map<std::thread::id, int> threads_;
+    std::map<int, std::string> repeating_;  // by thread number
     std::string pending_;
     int repeats_ = 0;
     long reads_ = 0;
@@ -115,7 +150,6 @@ bool isRead(int32_t opcode) {
         case effGetParamLabel:
         case effGetParamDisplay:
         case effGetParamName:
-        case effEditIdle:
         case effIdentify:
         case effCanBeAutomated:
         case effGetProgramNameIndexed:
@@ -170,6 +204,8 @@ intptr_t VSTCALLBACK dispatch(AEffect* outer, int32_t opcode, int32_t index, int
         log().write(format("%s %ld", name, long(value)));
     else if (opcode == effSetProgramName)
         log().write(format("effSetProgramName \"%s\"", static_cast<const char*>(ptr)));
+    else if (opcode == effEditIdle)
+        log().repeating("effEditIdle");
     else if (isRead(opcode))
         log().read();
     else if (name)
@@ -260,11 +296,13 @@ intptr_t VSTCALLBACK hostCallback(AEffect* inner, int32_t opcode, int32_t index,
                                   void* ptr, float opt) {
     Wrapper* w = inner && inner->user ? static_cast<Wrapper*>(inner->user) : creating;
     if (opcode == audioMasterAutomate)
-        log().write(format("-> host audioMasterAutomate %d %.9g", index, opt));
+        log().writeNow(format("-> host audioMasterAutomate %d %.9g", index, opt));
     else if (opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit)
-        log().write(format(
+        log().writeNow(format(
             "-> host %s %d",
             opcode == audioMasterBeginEdit ? "audioMasterBeginEdit" : "audioMasterEndEdit", index));
+    else if (opcode == audioMasterUpdateDisplay)
+        log().writeNow("-> host audioMasterUpdateDisplay");
     else
         log().read();
     if (w && opcode == audioMasterIOChanged) {

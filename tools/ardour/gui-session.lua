@@ -1,0 +1,57 @@
+-- Run by ardour7-lua on the dummy backend: a new session for the GUI check, with one stereo track
+-- "In" that has the plug-in on it. What to make comes from the environment, since the
+-- interpreter passes no arguments to its script:
+--   BRAKVANE_SESSION     the session's folder; its name is the folder's last part
+--   BRAKVANE_TYPE        the plug-in's format as ARDOUR.PluginType names it (LXVST, LV2)
+--   BRAKVANE_PLUGIN      the plug-in's identifier: the unique id (decimal) as Ardour's cache
+--                        lists it, or the URI
+--   BRAKVANE_PROGRAM     optional: a program, chosen through Ardour's preset list
+--   BRAKVANE_AUTOMATION  the automation mode of parameter 0 (kFreq): Manual or Touch (a saved
+--                        Write comes back as Off when Ardour loads the session)
+-- Lines for the caller start with "brakvane:"; the rest is Ardour's own chatter.
+
+local function env(name)
+	local value = os.getenv(name)
+	if not value or value == "" then error("missing environment variable " .. name) end
+	return value
+end
+
+local dir = env("BRAKVANE_SESSION")
+local name = string.match(dir, "([^/]+)/*$")
+
+AudioEngine:set_backend("None (Dummy)", "", "")
+AudioEngine:set_sample_rate(48000)
+assert(AudioEngine:start(false) == 0, "the dummy backend did not start")
+assert(create_session(dir, name, 48000), "cannot create the session " .. dir)
+
+local tracks = Session:new_audio_track(2, 2, nil, 1, "In",
+	ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+assert(tracks:size() == 1, "no track")
+local track = tracks:front()
+local plugin = ARDOUR.LuaAPI.new_plugin(Session, env("BRAKVANE_PLUGIN"),
+	ARDOUR.PluginType[env("BRAKVANE_TYPE")], "")
+assert(not plugin:isnil(), "Ardour does not know the plug-in " .. env("BRAKVANE_PLUGIN"))
+assert(track:add_processor_by_index(plugin, 0, nil, true) == 0, "cannot insert the plug-in")
+local processor = track:nth_plugin(0)
+
+local program = os.getenv("BRAKVANE_PROGRAM")
+if program and program ~= "" then
+	-- Ardour names a VST 2 program "VST:<id>:<number, four digits>" in its preset list.
+	local uri = string.format("VST:%s:%04d", env("BRAKVANE_PLUGIN"), tonumber(program))
+	local insert_plugin = processor:to_insert():plugin(0)
+	local preset = insert_plugin:preset_by_uri(uri)
+	assert(preset and preset.valid, "no preset " .. uri)
+	assert(insert_plugin:load_preset(preset), "cannot load preset " .. uri)
+end
+
+local modes = { Manual = ARDOUR.AutoState.Off, Touch = ARDOUR.AutoState.Touch }
+local mode = modes[env("BRAKVANE_AUTOMATION")]
+assert(mode, "unknown automation mode " .. env("BRAKVANE_AUTOMATION"))
+local control = processor:to_automatable():automation_control(
+	Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, 0), false)
+assert(not control:isnil(), "no automation control for parameter 0")
+control:set_automation_state(mode)
+
+assert(Session:save_state("", false, false, false, false, false) == 0, "cannot save")
+close_session()
+print("brakvane: done")
