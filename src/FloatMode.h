@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "SaturatingCast.h"
 
@@ -24,8 +25,44 @@ private:
     static constexpr unsigned kDenormalsAreZero = 0x0040;
     unsigned saved;
 };
+#elif defined(__aarch64__)
+// The same for the span of a block on 64-bit ARM: FPCR's flush-to-zero bit, which treats
+// subnormal operands and results as zero alike.
+class DenormalsOff {
+public:
+    DenormalsOff() : saved(controlRegister()) { setControlRegister(saved | kFlushToZero); }
+    ~DenormalsOff() { setControlRegister(saved); }
+    DenormalsOff(const DenormalsOff&) = delete;
+    DenormalsOff& operator=(const DenormalsOff&) = delete;
+
+private:
+    static uint64_t controlRegister() {
+        uint64_t fpcr;
+        __asm__ __volatile__("mrs %0, fpcr" : "=r"(fpcr));
+        return fpcr;
+    }
+    static void setControlRegister(uint64_t fpcr) {
+        __asm__ __volatile__("msr fpcr, %0" : : "r"(fpcr));
+    }
+    static constexpr uint64_t kFlushToZero = uint64_t(1) << 24;
+    uint64_t saved;
+};
 #else
 class DenormalsOff {};
+#endif
+
+// An operation on numbers that has no number for its result (0 * inf, inf - inf) gives the
+// processor's default NaN, and the chain passes it on to the output where a host sends infinite
+// samples. x86's has the sign bit set; other processors' (aarch64's among them) has it clear. So
+// elsewhere an output sample that is a NaN although none of the values it was made from is one
+// is given x86's bits, and every processor writes the same. This happens once the sample is
+// stored: within arithmetic the compiler is free to change the sign of a NaN (a + -b is a - b).
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+inline void nanAsOnX86(float*, bool /*fromNaN*/) {}
+#else
+inline void nanAsOnX86(float* sample, bool fromNaN) {
+    if (std::isnan(*sample) && !fromNaN) *sample = -std::numeric_limits<float>::quiet_NaN();
+}
 #endif
 
 // The same operations on one double, for arithmetic written once for one channel or both.
@@ -43,7 +80,8 @@ inline bool allOf(bool m) { return m; }
 // Two doubles, the left channel's and the right channel's, with comparisons that give a mask per
 // channel. The portable pair is plain C++; the SSE2 pair holds both in one register, so that both
 // channels take one instruction. Their results are the same, bit for bit; both are built
-// everywhere SSE2 is, so the portable one that other processors run is tested against it.
+// everywhere SSE2 is, so the portable one that other processors run (aarch64 among them) is
+// tested against it.
 class PortablePair {
 public:
     PortablePair() : l(0.0), r(0.0) {}

@@ -161,7 +161,13 @@ void MyVst::run_frames(float* const* inputs, float* const* outputs, int32_t samp
             const DoublePair played = stage::playGlitch<DoublePair>(sc);
             const DoublePair mixed = stage::mixed(wet, dry, played, scrambleDry, scrambleWet, mix);
             stage::advanceGlitch(sc);
-            stage::followPeaks(m, Samples::amplify(mixed, fOutputVolume, &outL[j], &outR[j]));
+            const float volume = fOutputVolume;
+            stage::followPeaks(m, Samples::amplify(mixed, volume, &outL[j], &outR[j]));
+            // What can be a NaN among the values the output is made of; the filter and the
+            // scramble buffer give only numbers.
+            const bool settingNaN = std::isnan(mix) || std::isnan(volume);
+            nanAsOnX86(&outL[j], settingNaN || std::isnan(dry.left()));
+            nanAsOnX86(&outR[j], settingNaN || std::isnan(dry.right()));
         }
     }
 

@@ -17,7 +17,8 @@ struct ToolRun {
 };
 
 ToolRun panel(const std::string& arguments) {
-    const std::string command = std::string(BRAKVANE_PANEL) + " " + arguments + " 2>&1";
+    const std::string command =
+        testing_support::shellCommand(BRAKVANE_PANEL) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ToolRun run{-1, ""};
     if (!pipe) return run;

@@ -15,7 +15,7 @@ TEST(ArtgenTest, RegeneratingReproducesTheCommittedImagesByteForByte) {
     const TempDir out;
     const std::string preview = out.path() + "/panel-preview.png";
     const std::string command =
-        std::string("'") + ARTGEN + "' '" + out.path() + "' '" + preview + "'";
+        testing_support::shellCommand(ARTGEN) + " '" + out.path() + "' '" + preview + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
 
@@ -38,7 +38,8 @@ TEST(ArtgenTest, RegeneratingReproducesTheCommittedImagesByteForByte) {
 }
 
 TEST(ArtgenTest, RefusesAWrongCommandLine) {
-    const std::string command = std::string("'") + ARTGEN + "' only-one-argument 2>/dev/null";
+    const std::string command =
+        testing_support::shellCommand(ARTGEN) + " only-one-argument 2>/dev/null";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);

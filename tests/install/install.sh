@@ -6,7 +6,8 @@
 #   install.sh CMAKE BUILD prefix [DIR]   installs with --prefix DIR (default: a temporary folder)
 #   install.sh CMAKE BUILD home           installs with CMake's own prefix, for a temporary HOME
 #
-# BUILT_LV2_BUNDLE names the bundle in the build tree that the installed one must equal.
+# BUILT_LV2_BUNDLE names the bundle in the build tree that the installed one must equal. In a build
+# for another processor, EMULATOR names the program that runs the installed tools.
 # Both are staged under DESTDIR, so that nothing lands outside the test's folder even when the
 # install goes wrong; the installed files are run from there.
 set -euo pipefail
@@ -73,7 +74,8 @@ else
 fi
 
 render() {  # runs the installed renderer in a plain environment of the test's own
-  env -u LXVST_PATH HOME="$home" XDG_STATE_HOME="$tmp/state" "$bin/brakvane-render" "$@"
+  env -u LXVST_PATH HOME="$home" XDG_STATE_HOME="$tmp/state" ${EMULATOR:+"$EMULATOR"} \
+    "$bin/brakvane-render" "$@"
 }
 
 render --list >"$tmp/list.out" 2>"$tmp/list.err" ||

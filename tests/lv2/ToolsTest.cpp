@@ -1,7 +1,9 @@
 // The bundle through Debian's own LV2 tools, run as processes with LV2_PATH on the build's folder
 // of bundles: lv2_validate finds nothing to say, lv2ls and lv2info list the plug-in, its ports and
 // presets, and lv2apply renders a file through the LV2 plug-in exactly as brakvane-render does
-// through the VST 2 plug-in under a host without a transport.
+// through the VST 2 plug-in under a host without a transport. In a build for another processor
+// lv2apply and the renderer are the target's, under the emulator, and lv2apply's render also
+// equals the build machine's lv2apply with the reference build's bundle.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -36,9 +38,9 @@ class ToolsTest : public ::testing::Test {
 
     // loadsPlugin: a host of Debian's that loads the shared object, which under the sanitizers
     // needs their runtimes preloaded.
-    Outcome run(const std::vector<std::string>& args, bool loadsPlugin = false) const {
-        std::vector<std::string> env = {"LV2_PATH=" BRAKVANE_LV2_PATH,
-                                        "XDG_STATE_HOME=" + state.path()};
+    Outcome run(const std::vector<std::string>& args, bool loadsPlugin = false,
+                const std::string& lv2Path = BRAKVANE_LV2_PATH) const {
+        std::vector<std::string> env = {"LV2_PATH=" + lv2Path, "XDG_STATE_HOME=" + state.path()};
         if (loadsPlugin && *BRAKVANE_HOST_PRELOAD)
             env.push_back(std::string("LD_PRELOAD=") + BRAKVANE_HOST_PRELOAD);
         for (char** e = environ; *e; ++e)
@@ -184,77 +186,112 @@ struct ApplyCase {
 
 void PrintTo(const ApplyCase& c, std::ostream* os) { *os << c.name; }
 
-class Lv2apply : public ToolsTest, public ::testing::WithParamInterface<ApplyCase> {};
+class Lv2apply : public ToolsTest, public ::testing::WithParamInterface<ApplyCase> {
+   protected:
+    // The input, and what the host's ports hold besides the defaults: the preset's values, then
+    // the controls.
+    void SetUp() override {
+        const ApplyCase& c = GetParam();
+        std::mt19937 random{5};
+        std::uniform_real_distribution<float> noise(-0.6f, 0.6f);
+        for (int i = 0; i < 2 * c.rate; ++i) {  // two seconds: the scramble plays what it kept
+            const float burst = (i / 4000) % 2 ? 1.0f : 0.2f;
+            stereo.push_back(burst * noise(random));
+            stereo.push_back(burst * (noise(random) + 0.3f * std::sin(0.01f * i)));
+        }
+        writeFloatWav(path("in.wav"), c.rate, stereo);
+        if (c.program >= 0) {
+            lv2host::UridMap map;
+            Bundle bundle(BRAKVANE_LV2_BUNDLE, BRAKVANE_LV2_URI, map);
+            char uri[64];
+            std::snprintf(uri, sizeof uri, "%s:preset:%02d", BRAKVANE_LV2_URI, c.program);
+            ports = bundle.presetValues(uri);
+            ASSERT_FALSE(ports.empty());
+        }
+        for (const auto& [parameter, v] : c.controls) ports[kParameters[parameter].symbol] = v;
+    }
+
+    // tool (an lv2apply) renders in.wav into out with the plug-in found in lv2Path.
+    Outcome apply(std::vector<std::string> tool, const std::string& lv2Path,
+                  const std::string& out) const {
+        char value[32];
+        tool.insert(tool.end(), {"-i", path("in.wav"), "-o", out});
+        for (const auto& [symbol, v] : ports) {
+            std::snprintf(value, sizeof value, "%.9g", static_cast<double>(v));
+            tool.insert(tool.end(), {"-c", symbol, value});
+        }
+        tool.push_back(BRAKVANE_LV2_URI);
+        return run(tool, true, lv2Path);
+    }
+
+    // The samples bit for bit; the files' PEAK chunks carry the time they were written. A, the
+    // file under test, is compared with B.
+    void expectTheSameSamples(const std::string& pathA, const std::string& pathB) const {
+        const ApplyCase& c = GetParam();
+        const Audio a = readAudio(pathA), b = readAudio(pathB);
+        EXPECT_EQ(a.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+        EXPECT_EQ(a.info.format, b.info.format);
+        EXPECT_EQ(a.info.samplerate, c.rate);
+        EXPECT_EQ(b.info.samplerate, c.rate);
+        ASSERT_EQ(a.samples.size(), stereo.size());
+        ASSERT_EQ(b.samples.size(), stereo.size());
+        EXPECT_EQ(std::memcmp(a.samples.data(), b.samples.data(), a.samples.size() * sizeof(float)),
+                  0);
+        size_t differ = 0;
+        double energy = 0.0, changed = 0.0;
+        for (size_t i = 0; i < a.samples.size(); ++i) {
+            differ += a.samples[i] != b.samples[i];
+            energy += static_cast<double>(b.samples[i]) * b.samples[i];
+            changed += std::fabs(b.samples[i] - stereo[i]);
+        }
+        EXPECT_EQ(differ, 0u) << "samples that differ";
+        EXPECT_GT(energy, 1.0) << "the comparison heard next to nothing";
+        EXPECT_GT(changed, 1.0) << "the effect left the input as it was";
+    }
+
+    std::vector<float> stereo;
+    std::map<std::string, float> ports;
+};
 
 TEST_P(Lv2apply, SoundsAsTheRendererWithoutTransport) {
     const ApplyCase& c = GetParam();
-    std::vector<float> stereo;
-    std::mt19937 random{5};
-    std::uniform_real_distribution<float> noise(-0.6f, 0.6f);
-    for (int i = 0; i < 2 * c.rate; ++i) {  // two seconds: the scramble plays what it kept
-        const float burst = (i / 4000) % 2 ? 1.0f : 0.2f;
-        stereo.push_back(burst * noise(random));
-        stereo.push_back(burst * (noise(random) + 0.3f * std::sin(0.01f * i)));
-    }
-    writeFloatWav(path("in.wav"), c.rate, stereo);
-
-    std::vector<std::string> apply = {"lv2apply", "-i", path("in.wav"), "-o", path("lv2.wav")};
-    std::vector<std::string> render = {BRAKVANE_RENDER, "-q", "--no-transport", "--block", "1"};
-    // What the host's ports hold besides the defaults: the preset's values, then the controls.
-    std::map<std::string, float> ports;
-    if (c.program >= 0) {
-        lv2host::UridMap map;
-        Bundle bundle(BRAKVANE_LV2_BUNDLE, BRAKVANE_LV2_URI, map);
-        char uri[64];
-        std::snprintf(uri, sizeof uri, "%s:preset:%02d", BRAKVANE_LV2_URI, c.program);
-        ports = bundle.presetValues(uri);
-        ASSERT_FALSE(ports.empty());
-        render.insert(render.end(), {"--program", std::to_string(c.program)});
-    }
+    std::vector<std::string> render = testing_support::programCommand(BRAKVANE_RENDER);
+    render.insert(render.end(), {"-q", "--no-transport", "--block", "1"});
+    if (c.program >= 0) render.insert(render.end(), {"--program", std::to_string(c.program)});
     char value[32];
     for (const auto& [parameter, v] : c.controls) {
-        ports[kParameters[parameter].symbol] = v;
         std::snprintf(value, sizeof value, "%.9g", static_cast<double>(v));
         render.insert(render.end(), {"--set", std::to_string(parameter) + "=" + value});
     }
-    for (const auto& [symbol, v] : ports) {
-        std::snprintf(value, sizeof value, "%.9g", static_cast<double>(v));
-        apply.insert(apply.end(), {"-c", symbol, value});
-    }
-    apply.push_back(BRAKVANE_LV2_URI);
     render.insert(render.end(), {path("in.wav"), path("vst2.wav")});
 
-    const Outcome lv2 = run(apply, true);
+    const Outcome lv2 =
+        apply(testing_support::programCommand(BRAKVANE_LV2APPLY), BRAKVANE_LV2_PATH, path("lv2.wav"));
     ASSERT_EQ(lv2.code, 0) << lv2.out;
     const Outcome vst2 = run(render);
     ASSERT_EQ(vst2.code, 0) << vst2.out;
-
-    // The samples bit for bit; the files' PEAK chunks carry the time they were written.
-    const Audio a = readAudio(path("lv2.wav")), b = readAudio(path("vst2.wav"));
-    EXPECT_EQ(a.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-    EXPECT_EQ(a.info.format, b.info.format);
-    EXPECT_EQ(a.info.samplerate, c.rate);
-    EXPECT_EQ(b.info.samplerate, c.rate);
-    ASSERT_EQ(a.samples.size(), stereo.size());
-    ASSERT_EQ(b.samples.size(), stereo.size());
-    EXPECT_EQ(std::memcmp(a.samples.data(), b.samples.data(), a.samples.size() * sizeof(float)), 0);
-    size_t differ = 0;
-    double energy = 0.0, changed = 0.0;
-    for (size_t i = 0; i < a.samples.size(); ++i) {
-        differ += a.samples[i] != b.samples[i];
-        energy += static_cast<double>(b.samples[i]) * b.samples[i];
-        changed += std::fabs(b.samples[i] - stereo[i]);
-    }
-    EXPECT_EQ(differ, 0u) << "samples that differ";
-    EXPECT_GT(energy, 1.0) << "the comparison heard next to nothing";
-    EXPECT_GT(changed, 1.0) << "the effect left the input as it was";
+    expectTheSameSamples(path("lv2.wav"), path("vst2.wav"));
 }
+
+#ifdef BRAKVANE_REFERENCE_LV2_PATH
+// A build for another processor: its lv2apply under the emulator with this build's bundle renders
+// what the build machine's own lv2apply renders with the reference build's bundle.
+TEST_P(Lv2apply, SoundsAsTheReferenceBuildsBundleInTheBuildMachinesLv2apply) {
+    const Outcome ours =
+        apply(testing_support::programCommand(BRAKVANE_LV2APPLY), BRAKVANE_LV2_PATH, path("lv2.wav"));
+    ASSERT_EQ(ours.code, 0) << ours.out;
+    const Outcome reference = apply({"lv2apply"}, BRAKVANE_REFERENCE_LV2_PATH, path("reference.wav"));
+    ASSERT_EQ(reference.code, 0) << reference.out;
+    expectTheSameSamples(path("lv2.wav"), path("reference.wav"));
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, Lv2apply,
     ::testing::Values(ApplyCase{"DefaultsScramblingTheWet", -1, {}, 44100},
                       ApplyCase{"PresetScramScramblingTheDry", 2, {}, 44100},
                       ApplyCase{"PresetViril", 7, {}, 48000},
+                      ApplyCase{"PresetLFOCrush", 14, {}, 44100},
                       ApplyCase{"PresetStnthWithControls",
                                 11,
                                 {{kFreq, 0.3f}, {kQ, 0.8f}, {kSync, 1.0f}, {kLfoRate, 0.7f}},

@@ -1,13 +1,12 @@
 // Audio through the plug-in binary, as a host hears it: the mix, the scramble's fades, the
 // host's buffers, time information, and input or settings that could break the chain.
-#include <xmmintrin.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "FloatControl.h"
 #include "ParameterTable.h"
 #include "TestSupport.h"
 
@@ -306,9 +305,9 @@ TEST_F(ProcessTest, ProcessIsProcessReplacingAddedToWhatTheOutputsHold) {
 }
 
 TEST_F(ProcessTest, TheHostsFloatingPointModeIsRestored) {
-    const unsigned before = _mm_getcsr();
+    const uint64_t before = vsthost::floatControlWord();
     render(noise(1024, 0.5f));
-    EXPECT_EQ(_mm_getcsr(), before);
+    EXPECT_EQ(vsthost::floatControlWord(), before);
 }
 
 TEST_F(ProcessTest, ResonanceCannotRunAwayWithInRangeAudio) {

@@ -2,11 +2,14 @@
 // file written or changed; inputs cut short; signals.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -238,7 +241,10 @@ TEST_F(RendererTest, FileOfUnknownLengthIsNotCutShort) {
     EXPECT_EQ(readAudio(path("out.wav")).frames(), 500);
 }
 
-// Whether the process has its own handler for the signal yet (SigCgt of /proc/PID/status).
+// Whether the process has its own handler for the signal yet (SigCgt of /proc/PID/status). An
+// emulator running the renderer (a build for another processor) catches every signal itself
+// from its start, so each case below also waits for a step that the renderer takes only after
+// it has set its handlers.
 bool catching(pid_t pid, int signal) {
     std::istringstream status(
         testing_support::readFile("/proc/" + std::to_string(pid) + "/status"));
@@ -246,6 +252,17 @@ bool catching(pid_t pid, int signal) {
         if (line.rfind("SigCgt:", 0) == 0)
             return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
     return false;
+}
+
+// Whether the process has the file mapped: a plug-in that it has loaded.
+bool mapped(pid_t pid, const std::string& file) {
+    return testing_support::readFile("/proc/" + std::to_string(pid) + "/maps").find(file) !=
+           std::string::npos;
+}
+
+int bytesInPipe(int fd) {
+    int bytes = -1;
+    return ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
 }
 
 // Stopped by a signal wherever it is, the render exits with the shell's code of that signal,
@@ -279,8 +296,9 @@ TEST_P(Signals, StopTheRenderWithTheirCode) {
             ASSERT_EQ(mkfifo(path("fifo.wav").c_str(), 0644), 0);
             args.insert(args.end(), {path("in.wav"), path("fifo.wav")});
             break;
-        case Where::waitingForInput:  // from a writer that stays and sends nothing
+        case Where::waitingForInput:  // from a writer that sends a header's start, then stays
             in = pipeRead;
+            ASSERT_EQ(write(pipeWrite, "RIFF", 4), 4);
             args.insert(args.end(), {"-", path("out.ogg")});
             break;
         case Where::writingIntoAFullPipe:
@@ -288,17 +306,25 @@ TEST_P(Signals, StopTheRenderWithTheirCode) {
             args.insert(args.end(), {path("in.wav"), "-"});
             break;
     }
+    char probe[PATH_MAX];
+    ASSERT_NE(realpath(PROBE_PLUGIN, probe), nullptr);
     const std::vector<std::string> before = listFolder(dir.path());
     const pid_t pid = start(args, {}, in, out);
     ASSERT_GT(pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     auto ready = [&] {
         if (!catching(pid, c.signal)) return false;
-        // Rendering: once the temporary file is there.
-        return c.where != Where::rendering || listFolder(dir.path()) != before;
+        switch (c.where) {
+            case Where::rendering: return listFolder(dir.path()) != before;  // its temporary file
+            case Where::waitingForAFifoReader: return mapped(pid, probe);  // loaded before it opens
+            case Where::waitingForInput: return bytesInPipe(pipeRead) == 0;  // read, waits for more
+            case Where::writingIntoAFullPipe: return bytesInPipe(pipeRead) > 0;
+        }
+        return false;
     };
     while (!ready() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(ready()) << "the render never reached the point where the signal is to come";
     // Into the full pipe: once it is full, the renderer waits in its write.
     if (c.where == Where::writingIntoAFullPipe)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -39,7 +39,7 @@ std::vector<std::string> environment(const std::string& stateHome,
 pid_t spawn(const std::string& program, const std::vector<std::string>& args,
             const std::vector<std::string>& env, int in, int out, const std::string& outPath,
             const std::string& errPath) {
-    std::vector<std::string> argv = {program};
+    std::vector<std::string> argv = testing_support::programCommand(program);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argp, envp;
     for (auto& a : argv) argp.push_back(const_cast<char*>(a.c_str()));

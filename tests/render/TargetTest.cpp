@@ -632,8 +632,9 @@ TEST_F(Targets, SoxPipeThroughStandardInputAndOutput) {
     if (std::system("command -v sox >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "sox is not installed (scripts/install-deps.sh installs it)";
     const std::string script = state.path() + "/pipe.sh", err = state.path() + "/err";
-    std::ofstream(script) << "sox '" << path("in.wav") << "' -t wav - | '" BRAKVANE_RENDER
-                          << "' --plugin '" PROBE_PLUGIN "' --no-dither - - | sox -t wav - '"
+    std::ofstream(script) << "sox '" << path("in.wav") << "' -t wav - | "
+                          << testing_support::shellCommand(BRAKVANE_RENDER)
+                          << " --plugin '" PROBE_PLUGIN "' --no-dither - - | sox -t wav - '"
                           << path("out.wav") << "'\n";
     const int status = std::system(("bash -o pipefail '" + script + "' 2>'" + err + "'").c_str());
     ASSERT_EQ(status, 0) << testing_support::readFile(script) << testing_support::readFile(err);

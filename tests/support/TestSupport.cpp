@@ -29,6 +29,22 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
+std::vector<std::string> programCommand(const std::string& program) {
+    std::vector<std::string> words;
+    std::stringstream emulator(BRAKVANE_EMULATOR);  // a CMake list: words between semicolons
+    for (std::string word; std::getline(emulator, word, ';');)
+        if (!word.empty()) words.push_back(word);
+    words.push_back(program);
+    return words;
+}
+
+std::string shellCommand(const std::string& program) {
+    std::string line;
+    for (const std::string& word : programCommand(program))
+        line += (line.empty() ? "'" : " '") + word + "'";
+    return line;
+}
+
 namespace {
 
 // Polls until done() or the limit, which only a fault should ever reach.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "InProcessHost.h"
 #include "VstHost.h"
@@ -25,6 +26,12 @@ private:
 };
 
 std::string readFile(const std::string& path);
+
+// The command line that runs one of the built programs: the program itself, or, in a build for
+// another processor, the emulator that runs the tests (CMAKE_CROSSCOMPILING_EMULATOR) with it.
+std::vector<std::string> programCommand(const std::string& program);
+// The same as one line for the shell, each word quoted.
+std::string shellCommand(const std::string& program);
 
 // The effect writes its dump file on a thread of its own, soon after the change that asks for
 // it. Waits, up to a generous limit, for the file to hold exactly expected, and gives what it

@@ -1,10 +1,10 @@
 #include "Rig.h"
 
-#include <xmmintrin.h>
-
 #include <cmath>
 #include <cstring>
 #include <random>
+
+#include "FloatControl.h"
 
 namespace torture {
 
@@ -146,10 +146,10 @@ Block Rig::process(int32_t frames, const Signal& signal, bool inPlace) {
         outputs.push_back(inPlace ? in_[c].data() : out_[c].data());
     }
     if (transport.automatic) writeTimeInfo();
-    const unsigned controlWord = _mm_getcsr();
+    const uint64_t controlWord = vsthost::floatControlWord();
     plugin_->processReplacing(inputs.data(), outputs.data(), frames);
     Block block;
-    block.controlWordKept = _mm_getcsr() == controlWord;
+    block.controlWordKept = vsthost::floatControlWord() == controlWord;
     if (inPlace) out_ = in_;
 
     for (int32_t c = 0; c < outs(); ++c)

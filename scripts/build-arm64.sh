@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Cross-builds the plug-ins for 64-bit ARM Linux with Debian's aarch64 compiler: build-arm64/
+# brakvane.so and the LV2 bundle build-arm64/bundles/brakvane.lv2, and the tests and tools that
+# run them under qemu-user (scripts/test-arm64.sh). As root it first installs what it needs: the
+# compiler, qemu, and the arm64 -dev packages of the libraries beside the build machine's own
+# (dpkg's multiarch); and it unpacks the arm64 lv2apply into build-arm64/lilv-utils/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib/packages.sh
+
+# libc6:arm64 comes with the -dev packages: qemu runs the programs against these libraries.
+# X11's and XTest's for the editor and its tests, libsndfile's, libsamplerate's and cairo's
+# for the renderer, LV2's headers (and lv2.pc) for the LV2 plug-in and lilv for its tests.
+packages=(
+  g++-aarch64-linux-gnu qemu-user-static cmake make pkg-config
+  libpng-dev:arm64 zlib1g-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64
+  libgtest-dev:arm64 libgmock-dev:arm64
+  libsndfile1-dev:arm64 libsamplerate0-dev:arm64 libcairo2-dev:arm64 libfreetype-dev:arm64
+  lv2-dev:arm64 liblilv-dev:arm64
+)
+
+# lilv-utils is for one architecture at a time (not Multi-Arch: same), so the arm64 lv2apply that
+# the tests run under qemu is unpacked from its package into the build folder, beside the build
+# machine's own, which it runs against arm64's liblilv. The same version as the build machine's
+# lilv-utils where that is installed, since both render the same files to be compared.
+unpack_arm64_lilv_utils() {
+  local dir=build-arm64/lilv-utils want spec deb
+  want=$(dpkg-query -W -f='${Version}' lilv-utils 2>/dev/null || true)
+  if [ -x "$dir/usr/bin/lv2apply" ] && [ -n "$(cat "$dir/version" 2>/dev/null)" ] &&
+    { [ -z "$want" ] || [ "$(cat "$dir/version")" = "$want" ]; }; then
+    return
+  fi
+  spec=lilv-utils:arm64${want:+=$want}
+  tmp=$(mktemp -d)  # global: the trap runs after the function has returned
+  trap 'rm -rf "$tmp"' EXIT
+  # As root apt fetches as the user _apt, which must be able to write the folder.
+  if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then chown _apt "$tmp"; fi
+  if ! (cd "$tmp" && apt-get download -qq "$spec" 2>/dev/null); then
+    update_package_lists  # no arm64 lists yet, or older ones than the installed packages
+    (cd "$tmp" && apt-get download -qq "$spec")
+  fi
+  deb=$(find "$tmp" -name 'lilv-utils_*_arm64.deb')
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  dpkg-deb -x "$deb" "$dir"
+  dpkg-deb -f "$deb" Version >"$dir/version"
+  echo "unpacked lilv-utils:arm64 $(cat "$dir/version") into $dir"
+}
+
+install_packages "${packages[@]}"
+cmake --preset arm64 >/dev/null
+unpack_arm64_lilv_utils
+cmake --build --preset arm64 -j "$(nproc)"
+echo "built build-arm64/brakvane.so and build-arm64/bundles/brakvane.lv2"
