@@ -13,7 +13,7 @@ source scripts/lib/packages.sh
 # for the renderer, LV2's headers (and lv2.pc) for the LV2 plug-in and lilv for its tests.
 packages=(
   g++-aarch64-linux-gnu qemu-user-static cmake make pkg-config
-  libpng-dev:arm64 zlib1g-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64
+  libpng-dev:arm64 zlib1g-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64 libxres-dev:arm64
   libgtest-dev:arm64 libgmock-dev:arm64
   libsndfile1-dev:arm64 libsamplerate0-dev:arm64 libcairo2-dev:arm64 libfreetype-dev:arm64
   lv2-dev:arm64 liblilv-dev:arm64
@@ -24,20 +24,20 @@ packages=(
 # machine's own, which it runs against arm64's liblilv. The same version as the build machine's
 # lilv-utils where that is installed, since both render the same files to be compared.
 unpack_arm64_lilv_utils() {
-  local dir=build-arm64/lilv-utils want spec deb
+  local dir=build-arm64/lilv-utils want package deb
   want=$(dpkg-query -W -f='${Version}' lilv-utils 2>/dev/null || true)
   if [ -x "$dir/usr/bin/lv2apply" ] && [ -n "$(cat "$dir/version" 2>/dev/null)" ] &&
     { [ -z "$want" ] || [ "$(cat "$dir/version")" = "$want" ]; }; then
     return
   fi
-  spec=lilv-utils:arm64${want:+=$want}
+  package=lilv-utils:arm64${want:+=$want}
   tmp=$(mktemp -d)  # global: the trap runs after the function has returned
   trap 'rm -rf "$tmp"' EXIT
   # As root apt fetches as the user _apt, which must be able to write the folder.
   if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then chown _apt "$tmp"; fi
-  if ! (cd "$tmp" && apt-get download -qq "$spec" 2>/dev/null); then
+  if ! (cd "$tmp" && apt-get download -qq "$package" 2>/dev/null); then
     update_package_lists  # no arm64 lists yet, or older ones than the installed packages
-    (cd "$tmp" && apt-get download -qq "$spec")
+    (cd "$tmp" && apt-get download -qq "$package")
   fi
   deb=$(find "$tmp" -name 'lilv-utils_*_arm64.deb')
   rm -rf "$dir"

@@ -17,8 +17,8 @@
 #    Ardour's process by gdb);
 # 4. a program chosen from Ardour's preset menu: do Ardour's own controls follow it? (reported);
 # 5. with kFreq's automation in Touch mode, the same drag, the transport stopped and rolling:
-#    Ardour 7.3 dies with SIGSEGV on its VST event-loop thread (a fault of Ardour's, see
-#    docs/ardour-notes.md). This is a known failure: the check passes with a message while the
+#    Ardour 7.3 dies with SIGSEGV on its VST event-loop thread (a fault of Ardour's, see the
+#    manual's notes for Ardour users in docs/manual.md). This is a known failure: the check passes with a message while the
 #    crash happens, and fails loudly once an Ardour survives it, so that the note can go. (Write
 #    mode cannot come from the session file: Ardour loads a saved Write as Off.)
 # How Ardour calls the editor (threads of effEditOpen, effEditIdle, effEditClose and of the
@@ -426,7 +426,17 @@ check_editor() {  # format
     echo "  Ardour's window \"$(xwininfo -id "$editor_window" | sed -n 's/.*"\(.*\)"$/\1/p' | head -n 1)\":" \
         "the panel, 422x318, in a holder of $(xwininfo -id "$holder" | awk '/Width/ { w = $2 }
             /Height/ { h = $2 } END { print w "x" h }')"
-    diff=$(compare_panel opened --program "$program")
+    # Our LV2 UI hands the host's port values to its editor once it is open, where Beat shows
+    # the step in effect; the VST 2 editor opens on the values the plug-in holds.
+    local stepped=()
+    if [ "$format" = lv2 ]; then
+        save_session "$session"
+        local beat
+        beat=$(grep -o '<Port symbol="beat" value="[^"]*"' "$session/$(basename "$session").ardour" |
+            cut -d'"' -f4)
+        stepped=(--set "Beat=$(awk -v b="$beat" 'BEGIN { printf "%.9g", int(b * 6) / 6 }')")
+    fi
+    diff=$(compare_panel opened --program "$program" "${stepped[@]}")
     if [ "$diff" = 0 ]; then
         echo "  PASS: the screenshot equals our drawing, every pixel"
     else
@@ -445,7 +455,7 @@ check_editor() {  # format
     else
         fail "Ardour's value of Freq is $value, not $expected"
     fi
-    diff=$(compare_panel dragged --program "$program" --set "Freq=$value")
+    diff=$(compare_panel dragged --program "$program" "${stepped[@]}" --set "Freq=$value")
     if [ "$diff" = 0 ]; then
         echo "  PASS: the screenshot after the drag equals our drawing with Freq $value"
     else
@@ -609,7 +619,7 @@ check_automation_crash() {  # format, automation mode, stopped or rolling
         save_session "$session"
         fail "Ardour survived the drag in $mode mode, the transport $transport: the crash of Ardour 7.3 is gone in" \
             "Ardour $(dpkg-query -W -f '${Version}' ardour 2>/dev/null); Freq is now $(saved_control "$session" 0)." \
-            "Update docs/ardour-notes.md and make this a check that the value is recorded"
+            "Update docs/manual.md (notes for Ardour users) and make this a check that the value is recorded"
         stop_ardour
     fi
 }

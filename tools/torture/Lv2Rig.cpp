@@ -4,11 +4,11 @@
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/time/time.h>
-#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstring>
 
+#include "FloatControl.h"
 #include "Scenarios.h"
 
 namespace torture {
@@ -230,10 +230,10 @@ Block Lv2Rig::run(uint32_t frames, const Signal& signal) {
         for (const Lv2Port& p : info_.ports)
             if (p.takesPosition) buffers_.atoms[p.index]->position(0, at);
     }
-    const unsigned controlWord = _mm_getcsr();
+    const uint64_t controlWord = vsthost::floatControlWord();
     instance_->run(frames);
     Block block;
-    block.controlWordKept = _mm_getcsr() == controlWord;
+    block.controlWordKept = vsthost::floatControlWord() == controlWord;
     for (const Lv2Port& p : info_.ports) {
         if (p.input) continue;
         if (p.kind == Lv2Port::Kind::control) {
