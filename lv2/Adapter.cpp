@@ -65,18 +65,16 @@ struct Event {
 class SequenceReader {
    public:
     // No events unless data holds a sequence.
-    SequenceReader(const void* data, LV2_URID sequenceType, LV2_URID frameTime) {
+    SequenceReader(const void* data, LV2_URID sequenceType) {
         if (!data || !sequenceType) return;
         const auto* p = static_cast<const uint8_t*>(data);
         const auto atom = readAt<LV2_Atom>(p);
         if (atom.type != sequenceType || atom.size < sizeof(LV2_Atom_Sequence_Body)) return;
-        const auto body = readAt<LV2_Atom_Sequence_Body>(p + sizeof(LV2_Atom));
-        inFrames_ = body.unit == 0 || body.unit == frameTime;
+        // Times count frames. The body's unit field is not read: hosts leave it uninitialised
+        // (Ardour 7.3 allocates its event buffers with malloc and never writes it).
         at_ = p + sizeof(LV2_Atom_Sequence);
         end_ = p + sizeof(LV2_Atom) + atom.size;
     }
-    // Whether the events' times count frames; else they are in units the adapter does not use.
-    bool inFrames() const { return inFrames_; }
     // The next event, or false at the end (or where an event would reach past it).
     bool next(Event* e) {
         if (static_cast<size_t>(end_ - at_) < sizeof(LV2_Atom_Event)) return false;
@@ -95,7 +93,6 @@ class SequenceReader {
    private:
     const uint8_t* at_ = nullptr;
     const uint8_t* end_ = nullptr;
-    bool inFrames_ = false;
 };
 
 // The host's maxBlockLength, or 0 when it gives none.
@@ -166,7 +163,6 @@ void Adapter::mapUrids(const LV2_URID_Map* map) {
     urid_.sequence = id(LV2_ATOM__Sequence);
     urid_.object = id(LV2_ATOM__Object);
     urid_.blank = id(LV2_ATOM__Blank);
-    urid_.frameTime = id(LV2_ATOM__frameTime);
     urid_.midiEvent = id(LV2_MIDI__MidiEvent);
     urid_.atomFloat = id(LV2_ATOM__Float);
     urid_.atomDouble = id(LV2_ATOM__Double);
@@ -247,14 +243,14 @@ void Adapter::run(uint32_t frames) {
     if (mapped_) {
         // The two inputs' events in the order of their frames, MIDI first where they meet. Each
         // input declares one kind of event, but either kind is taken from either.
-        SequenceReader inputs[2] = {{events_[0], urid_.sequence, urid_.frameTime},
-                                    {events_[1], urid_.sequence, urid_.frameTime}};
+        SequenceReader inputs[2] = {{events_[0], urid_.sequence},
+                                    {events_[1], urid_.sequence}};
         Event next[2];
         bool waiting[2] = {inputs[0].next(&next[0]), inputs[1].next(&next[1])};
         const uint32_t last = frames > 0 ? frames - 1 : 0;
-        // Times in other units than frames place their events where the run has got to.
+        // An event before the frame the run has got to (out of order) is taken there.
         auto frameOf = [&](int k) {
-            if (!inputs[k].inFrames() || next[k].time <= static_cast<int64_t>(done)) return done;
+            if (next[k].time <= static_cast<int64_t>(done)) return done;
             return static_cast<uint32_t>(std::min<int64_t>(next[k].time, last));
         };
         while (waiting[0] || waiting[1]) {

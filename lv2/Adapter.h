@@ -86,7 +86,7 @@ class Adapter {
     std::unique_ptr<float[]> buffers_;  // in left, in right, spare left, spare right: block_ each
 
     struct Urids {
-        LV2_URID sequence = 0, object = 0, blank = 0, frameTime = 0, midiEvent = 0;
+        LV2_URID sequence = 0, object = 0, blank = 0, midiEvent = 0;
         LV2_URID atomFloat = 0, atomDouble = 0, atomInt = 0, atomLong = 0;
         LV2_URID position = 0, frame = 0, speed = 0, bar = 0, barBeat = 0, beat = 0;
         LV2_URID beatUnit = 0, beatsPerBar = 0, beatsPerMinute = 0;

@@ -278,6 +278,38 @@ TEST_F(AdapterTest, ASequenceOffItsAlignmentIsReadAsAnAlignedOne) {
     }
 }
 
+// The sequence body's unit field is not read: Ardour 7.3 never writes it, so it holds whatever
+// the host's heap held, and the events must stand at their frames whatever it says.
+TEST_F(AdapterTest, TheSequencesUnitFieldLeavesTheEventsAtTheirFrames) {
+    auto write = [this] {
+        lv2host::Position p;
+        p.frame = 4800;
+        p.bar = 2;
+        p.barBeat = 1.5f;
+        events.midi(100, {0x90, 60, 100});
+        transport.position(200, p);
+        events.midi(300, {0x80, 60, 0});
+    };
+    create();
+    connectAll();
+    write();
+    run(512);
+    const std::string atFrames = told(probe->calls);
+    ASSERT_EQ(atFrames,
+              "midi 100 144\nblock 200\nmidi 100 128\nblock 312 at 4800.000000 ppq 9.500000 "
+              "tempo 120.000000\n");
+    for (uint32_t unit : {map.map(LV2_ATOM__frameTime), map.map(LV2_ATOM__beatTime),
+                          0xBEBEBEBEu, 0xFFFFFFFFu}) {
+        create();
+        connectAll();
+        write();
+        events.sequence()->body.unit = unit;
+        transport.sequence()->body.unit = unit;
+        run(512);
+        EXPECT_EQ(told(probe->calls), atFrames) << "unit " << unit;
+    }
+}
+
 // Each input declares one kind, but a host may send either kind to either: the effect hears the
 // same.
 TEST_F(AdapterTest, EitherInputTakesEitherKindInTheOrderOfTheirFrames) {
