@@ -4,8 +4,8 @@
 #
 #   gui-check.sh PLUGIN.so PANEL-TOOL CALLLOG.so LV2-FOLDER
 #
-# LV2-FOLDER holds the bundle brakvane.lv2, whose UI is the same editor. For LV2, steps 1, 2 and
-# 5 run (5 as a check: its UI runs on Ardour's GUI thread, and the drag must be recorded).
+# LV2-FOLDER holds the bundle brakvane.lv2, whose UI is the same editor. For LV2, steps 1, 2, 3
+# and 5 run (5 as a check: its UI runs on Ardour's GUI thread, and the drag must be recorded).
 #
 # 1. the editor, opened from Ardour's mixer (a double-click on the plug-in in the track's strip),
 #    is screenshot and compared pixel for pixel with brakvane-panel's offscreen drawing of the
@@ -153,6 +153,13 @@ panel_window() {  # window
 }
 
 has_panel() { [ -n "$(panel_window "$editor_window")" ]; }
+# The resource base of the X client that made the panel's window (our editor's own connection),
+# or nothing while Ardour's window holds no panel.
+panel_client() {
+    local id
+    id=$(panel_window "$editor_window")
+    [ -z "$id" ] || printf '0x%x\n' $((id & ~0x1fffff))
+}
 has_no_panel() { ! has_panel; }
 
 window_count() { xwininfo -root -tree | grep -c -E '^ *0x[0-9a-f]+ '; }
@@ -180,8 +187,10 @@ titled_window_shown() {
 # The kit's count of images alive in Ardour's process, read by a debugger.
 live_bitmaps() {  # pid
     timeout 60 gdb -q -batch -iex 'set debuginfod enabled off' -p "$1" \
-        -ex 'print (int) CBitmap::liveCount' 2>/dev/null | sed -n 's/^\$1 = //p'
+        -ex 'print (int) CBitmap::liveCount' 2>/dev/null | sed -n 's/^\$1 = //p' || true
 }
+# Whether Ardour's process has the LV2 UI's library loaded (the kit's count lives in it).
+ui_library_loaded() { grep -q '/brakvane_lv2_ui\.so$' "/proc/$ardour_pid/maps"; }
 
 # --- Ardour ------------------------------------------------------------------------------------
 ardour_env() {  # what Debian's ardour script sets before it starts the binary
@@ -462,11 +471,6 @@ check_editor() {  # format
         fail "after the drag $diff pixels differ from our drawing (see $work/dragged.diff.png)"
     fi
 
-    if [ "$format" = lv2 ]; then
-        echo "  (the open and close cycles and the preset menu run for VST 2 only)"
-        stop_ardour
-        return
-    fi
     echo "== 3. $format: $cycles times hidden and shown again, then $cycles times closed and opened"
     local bitmaps_open panel_base hidden_windows hidden_clients
     bitmaps_open=$(live_bitmaps "$ardour_pid")
@@ -474,7 +478,7 @@ check_editor() {  # format
         close_editor
         if [ "$i" = 1 ] || [ "$i" = "$cycles" ]; then
             sleep 0.5
-            panel_base=$(printf '0x%x' $(( $(panel_window "$editor_window") & ~0x1fffff )))
+            panel_base=$(panel_client)
             [ "$i" = 1 ] && { hidden_windows=$(window_count); hidden_clients=$(x_clients); }
         fi
         open_editor
@@ -487,18 +491,19 @@ check_editor() {  # format
         fail "hiding and showing leaves windows or X resources behind"
         diff <(echo "$hidden_clients") <(x_clients) | sed 's/^/    /' || true
     fi
-    if x_clients | grep -q "^$panel_base " && [ "$(live_bitmaps "$ardour_pid")" = "$bitmaps_open" ]; then
+    if [ -n "$panel_base" ] && x_clients | grep -q "^$panel_base " &&
+        [ "$(live_bitmaps "$ardour_pid")" = "$bitmaps_open" ]; then
         echo "  observed: a hidden window keeps the editor open (its X connection $panel_base and" \
-            "its $bitmaps_open images): Ardour hides the window and calls no effEditClose"
+            "its $bitmaps_open images): Ardour hides the window and does not close the editor"
     else
         echo "  observed: hiding the window closed the editor"
     fi
     open_editor
-    # Ardour closes the editor (effEditClose) when its custom window makes way for the generic
-    # controls, and opens it anew (effEditOpen) when the entry is double-clicked again.
+    # Ardour closes the editor (VST 2: effEditClose; LV2: the UI's cleanup) when its custom window
+    # makes way for the generic controls, and opens it anew when the entry is double-clicked again.
     local windows_before clients_before bitmaps_before
     for i in $(seq "$cycles"); do
-        panel_base=$(printf '0x%x' $(( $(panel_window "$editor_window") & ~0x1fffff )))
+        panel_base=$(panel_client)
         context_menu Down Down Return
         wait_for 15 has_no_panel || die "the editor stayed (cycle $i)"
         wait_for 15 titled_window_shown || die "no generic controls (cycle $i)"
@@ -536,10 +541,18 @@ check_editor() {  # format
     fi
     if [ -n "$bitmaps_before" ] && [ "$bitmaps_before" = "$bitmaps_after" ]; then
         echo "  PASS: no image left behind (the kit's live-bitmap count)"
+    elif [ "$format" = lv2 ] && [ -z "$bitmaps_after" ] && ! ui_library_loaded; then
+        echo "  PASS: no image left behind: Ardour unloads the UI's library at each close, and" \
+            "the kit's images with it"
     else
         fail "images alive: $bitmaps_before after the second close, $bitmaps_after after the last"
     fi
 
+    if [ "$format" = lv2 ]; then
+        echo "  (the preset menu runs for VST 2 only)"
+        stop_ardour
+        return
+    fi
     echo "== 4. $format: a program from Ardour's preset menu (the processor's Presets)"
     open_editor
     park_editor
@@ -658,10 +671,19 @@ check_automation_touch() {  # format, transport
         else
             fail "Ardour survived, but has Freq $value, not $expected"
         fi
-    elif grep -q '<events>' "$session/$(basename "$session").ardour"; then
-        echo "  PASS: Ardour survived and recorded Freq's automation (now $value)"
     else
-        fail "Ardour survived, but recorded no automation of Freq (now $value)"
+        # The automation list's events, "time value" a line; the drag's last value must be there.
+        local recorded
+        recorded=$(awk '/<events>/ { inside = 1; sub(/.*<events>/, "") } /<\/events>/ { inside = 0 }
+            inside && NF == 2 && ($2 > top || top == "") { top = $2 } END { print top }' \
+            "$session/$(basename "$session").ardour")
+        if [ -n "$recorded" ] && near "$recorded" "$expected"; then
+            echo "  PASS: Ardour survived and recorded Freq's automation up to $recorded, the" \
+                "knob's value (the lane plays $value now)"
+        else
+            fail "Ardour survived, but recorded Freq's automation only up to '$recorded'," \
+                "not $expected"
+        fi
     fi
     stop_ardour
 }
