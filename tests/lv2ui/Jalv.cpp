@@ -297,16 +297,58 @@ editor_test::Picture JalvSession::screenshot() {
     return editor_test::readPng(file);
 }
 
+editor_test::Picture JalvSession::panelShot() {
+    const editor_test::Picture shot = screenshot();
+    const CRect area = panelArea();
+    if (shot.width < area.right || shot.height < area.bottom) return {};
+    return editor_test::crop(shot, area);
+}
+
 std::string JalvSession::panelShows(const editor_test::Picture& expected) {
     std::string diff = "no screenshot";
     waitUntil(10.0, [&] {
-        const editor_test::Picture shot = screenshot();
-        const CRect area = panelArea();
-        if (shot.width < area.right || shot.height < area.bottom) return false;
-        diff = editor_test::difference(editor_test::crop(shot, area), expected);
+        const editor_test::Picture panel = panelShot();
+        if (panel.width == 0) return false;
+        diff = editor_test::difference(panel, expected);
         return diff.empty();
     });
     return diff;
+}
+
+int JalvSession::panelShowsOneOf(const std::vector<editor_test::Picture>& candidates) {
+    int shown = -1;
+    waitUntil(10.0, [&] {
+        const editor_test::Picture panel = panelShot();
+        if (panel.width == 0) return false;
+        for (size_t i = 0; i < candidates.size() && shown < 0; ++i)
+            if (editor_test::difference(panel, candidates[i]).empty()) shown = int(i);
+        return shown >= 0;
+    });
+    return shown;
+}
+
+void JalvSession::keys(const std::vector<std::string>& names) {
+    // Asked of the window manager as a pager asks (_NET_ACTIVE_WINDOW): GTK takes keys only in
+    // a window that the manager has made active.
+    Display* d = displayOf(display_);
+    const Window root = DefaultRootWindow(d);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window_;
+    e.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;  // from a pager
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(d, False);
+    waitUntil(5.0, [&] { return cardinal(d, root, "_NET_ACTIVE_WINDOW", XA_WINDOW) == window_; });
+    for (const std::string& name : names) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const KeyCode key = XKeysymToKeycode(d, XStringToKeysym(name.c_str()));
+        XTestFakeKeyEvent(d, key, True, CurrentTime);
+        XTestFakeKeyEvent(d, key, False, CurrentTime);
+        XSync(d, False);
+    }
 }
 
 void JalvSession::click(const CPoint& where) { drag(where, where); }

@@ -68,6 +68,9 @@ class JalvSession {
     // Takes screenshots until the panel's part equals expected, for a few seconds; the
     // difference if it never does.
     std::string panelShows(const editor_test::Picture& expected);
+    // Takes screenshots until the panel's part equals one of the candidates, for a few seconds;
+    // that one's index, or -1 when none ever shows.
+    int panelShowsOneOf(const std::vector<editor_test::Picture>& candidates);
 
     // The value jalv printed last for a control ("symbol = value", as it prints the output
     // ports with --print-controls); empty when it printed none.
@@ -87,10 +90,15 @@ class JalvSession {
     // The XTest pointer, in the editor's pixels: the left button down at from and up at to.
     void drag(const CPoint& from, const CPoint& to);
     void click(const CPoint& where);
+    // XTest key presses into jalv's window, by key names ("F10", "Down", "Return"), one after
+    // the other with time for a menu to open between them.
+    void keys(const std::vector<std::string>& names);
 
    private:
     std::vector<std::string> environment() const;
     bool waitForWindowManager();
+    // The panel's part of a screenshot of jalv's window; an empty picture when that fails.
+    editor_test::Picture panelShot();
 
     testing_support::TempDir home_;
     std::string jackServer_;

@@ -1,8 +1,9 @@
 // Debian's jalv (GTK 3, our X11 UI inside suil's X11-in-GTK wrapper) hosting the plug-in on a
 // JACK server's dummy backend, under the tests' Xvfb with openbox: jalv's window holds the panel
-// under its menu bar, pixel for pixel as our editor draws the values jalv was given; a drag on
-// Freq and a click on Sync reach jalv's ports and the DSP behind them; closing the window ends jalv
-// with status 0; twenty runs leave the server's windows as they were.
+// under its menu bar, pixel for pixel as our editor draws the values jalv was given, and then a
+// preset chosen from jalv's own menu; a drag on Freq and a click on Sync reach jalv's ports and
+// the DSP behind them; closing the window ends jalv with status 0; twenty runs leave the server's
+// windows as they were.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -68,6 +69,19 @@ TEST_F(JalvTest, ThePanelFillsJalvsWindowUnderItsMenuWithTheValuesJalvWasGiven) 
 TEST_F(JalvTest, APresetJalvLoadsShowsOnThePanel) {
     ASSERT_TRUE(jalv.open({"-p", BRAKVANE_LV2_URI ":preset:05"})) << jalv.error();
     EXPECT_EQ(jalv.panelShows(panelAfter({}, 5)), "");
+    closeCleanly();
+}
+
+// jalv's own Presets menu while the panel is open: F10 opens jalv's menu bar, Right its Presets
+// menu, whose first two items save and delete; the third is one of our presets, in an order of
+// lilv's. Whichever it is, the panel shows that program in place of the values jalv was given.
+TEST_F(JalvTest, APresetChosenInJalvsMenuShowsOnTheOpenPanel) {
+    ASSERT_TRUE(jalv.open({"-c", "freq=0.123", "-c", "q=0.9", "-c", "mix=0.25"})) << jalv.error();
+    ASSERT_EQ(jalv.panelShows(panelAfter({{kFreq, 0.123f}, {kQ, 0.9f}, {kMix, 0.25f}})), "");
+    std::vector<editor_test::Picture> programs;
+    for (int32_t p = 0; p < kNumPrograms; ++p) programs.push_back(panelAfter({}, p));
+    jalv.keys({"F10", "Right", "Down", "Down", "Down", "Return"});
+    EXPECT_GE(jalv.panelShowsOneOf(programs), 0) << "the panel shows none of the programs";
     closeCleanly();
 }
 
