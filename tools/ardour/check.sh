@@ -14,8 +14,9 @@
 #    makes, once as the plug-in is and once as if it reported the parameters that share a member
 #    (kFreq/kFreqAlt) or that one parameter writes (kSens: kAttack, kRelease);
 # 4. the LV2 plug-in beside the VST 2 one: the same session made with each insert, the transport
-#    rolling from bar 1 at two tempos; the scramble's exports must be the same bit for bit, the
-#    synchronised LFO's within a float's rounding of the bar position (see there);
+#    rolling from bar 1 at two tempos; the scramble's exports must be the same bit for bit (a
+#    pair that is not is exported anew, up to three times: see there), the synchronised LFO's
+#    within a float's rounding of the bar position;
 # 5. an LV2 session saved with a preset and changed controls and reopened: the export must equal
 #    our own host's rendering of the VST 2 plug-in with the program and the same changes;
 # 6. what Ardour does when a control's side effect leaves the LV2 ports behind (kSens setting
@@ -102,6 +103,11 @@ record_and_export() {  # session folder, settings[, parameters to show]
     local session=$1
     lua create "$session" "$2" "${3:-0 2 3 11 12}"
     "$compare" input "$(take "$session" 1)" "$(take "$session" 2)" | sed 's/^/  /'
+    export_session "$session"
+}
+
+export_session() {  # session folder
+    local session=$1
     timeout 120 ardour7-export -b float -o "$session.wav" "$session" "$(basename "$session")" \
         </dev/null >"$session.export.log" 2>&1 ||
         { cat "$session.export.log"; echo "ardour7-export failed on $session" >&2; exit 1; }
@@ -244,14 +250,28 @@ for tempo in 120 97.5; do
         tolerance=0
         [ "$settings_name" = synced ] && tolerance=1e-6
         echo "  $tempo BPM, $settings ($settings_name), VST 2 then LV2:"
-        if "$compare" same "$run_sessions/$settings_name-$tempo-LXVST.wav" \
-            "$run_sessions/$settings_name-$tempo-LV2.wav" "$skip" "$tolerance" | sed 's/^/    /'
-           [ "${PIPESTATUS[0]}" -eq 0 ]; then
-            echo "    PASS: the LV2 insert sounds as the VST 2 insert"
-        else
-            echo "    FAIL: the LV2 insert differs from the VST 2 insert"
-            failed=1
-        fi
+        # The scramble draws each slice from the C library's generator, also while the engine
+        # runs before an export begins, for as long as that takes on the machine: now and then
+        # the generator has been drawn from once more in one export than in the other, and every
+        # slice after differs. Such a pair is exported anew, up to three times; a transport that
+        # did not arrive differs every time.
+        pair=$run_sessions/$settings_name-$tempo
+        for attempt in 1 2 3; do
+            if "$compare" same "$pair-LXVST.wav" "$pair-LV2.wav" "$skip" "$tolerance" |
+                sed 's/^/    /'
+               [ "${PIPESTATUS[0]}" -eq 0 ]; then
+                echo "    PASS: the LV2 insert sounds as the VST 2 insert"
+                break
+            elif [ "$settings_name" = scramble ] && [ "$attempt" -lt 3 ]; then
+                echo "    both exported again"
+                export_session "$pair-LXVST"
+                export_session "$pair-LV2"
+            else
+                echo "    FAIL: the LV2 insert differs from the VST 2 insert"
+                failed=1
+                break
+            fi
+        done
     done
 done
 insert=LXVST tempo=
