@@ -57,6 +57,16 @@ class AdapterTest : public ::testing::Test {
         transport.clear();
     }
     float& control(int32_t parameter) { return controls[lv2ports::portOf(parameter)]; }
+    // A note on at frame 100, at 200 a position (bar 2, beat 1.5: ppq 9.5) and at 300 the off.
+    void writeNoteAroundAPosition() {
+        lv2host::Position p;
+        p.frame = 4800;
+        p.bar = 2;
+        p.barBeat = 1.5f;
+        events.midi(100, {0x90, 60, 100});
+        transport.position(200, p);
+        events.midi(300, {0x80, 60, 0});
+    }
 
     lv2host::UridMap map;
     lv2host::EventBuffer events{map};     // the MIDI input's
@@ -252,25 +262,16 @@ std::string told(const std::vector<Call>& calls) {
 // bytes off) are read as if they kept it: under UndefinedBehaviorSanitizer a misaligned read of
 // an event's time stops the test.
 TEST_F(AdapterTest, ASequenceOffItsAlignmentIsReadAsAnAlignedOne) {
-    auto write = [this] {
-        lv2host::Position p;
-        p.frame = 4800;
-        p.bar = 2;
-        p.barBeat = 1.5f;
-        events.midi(100, {0x90, 60, 100});
-        transport.position(200, p);
-        events.midi(300, {0x80, 60, 0});
-    };
     create();
     connectAll();
-    write();
+    writeNoteAroundAPosition();
     run(512);
     const std::string aligned = told(probe->calls);
     ASSERT_NE(aligned.find("ppq 9.5"), std::string::npos) << aligned;
     for (size_t offset : {1, 2, 4, 6}) {
         create();
         connectAll();
-        write();
+        writeNoteAroundAPosition();
         adapter->connect(lv2ports::kEvents, const_cast<void*>(events.misaligned(offset)));
         adapter->connect(lv2ports::kTransport, const_cast<void*>(transport.misaligned(offset)));
         run(512);
@@ -281,18 +282,9 @@ TEST_F(AdapterTest, ASequenceOffItsAlignmentIsReadAsAnAlignedOne) {
 // The sequence body's unit field is not read: Ardour 7.3 never writes it, so it holds whatever
 // the host's heap held, and the events must stand at their frames whatever it says.
 TEST_F(AdapterTest, TheSequencesUnitFieldLeavesTheEventsAtTheirFrames) {
-    auto write = [this] {
-        lv2host::Position p;
-        p.frame = 4800;
-        p.bar = 2;
-        p.barBeat = 1.5f;
-        events.midi(100, {0x90, 60, 100});
-        transport.position(200, p);
-        events.midi(300, {0x80, 60, 0});
-    };
     create();
     connectAll();
-    write();
+    writeNoteAroundAPosition();
     run(512);
     const std::string atFrames = told(probe->calls);
     ASSERT_EQ(atFrames,
@@ -302,7 +294,7 @@ TEST_F(AdapterTest, TheSequencesUnitFieldLeavesTheEventsAtTheirFrames) {
                           0xBEBEBEBEu, 0xFFFFFFFFu}) {
         create();
         connectAll();
-        write();
+        writeNoteAroundAPosition();
         events.sequence()->body.unit = unit;
         transport.sequence()->body.unit = unit;
         run(512);

@@ -343,6 +343,13 @@ context_menu() {  # keys...
     xdotool key "$@"
 }
 
+# Starts the transport (the space bar in Ardour's window).
+roll() {
+    xdotool windowactivate --sync "$ardour_main" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers space
+    sleep 1
+}
+
 # Saves the session (Ctrl+S in Ardour's window) and waits for the file to change.
 save_session() {  # session folder
     local file before
@@ -608,9 +615,7 @@ check_automation_crash() {  # format, automation mode, stopped or rolling
     open_editor
     park_editor
     if [ "$transport" = rolling ]; then
-        xdotool windowactivate --sync "$ardour_main" >/dev/null 2>&1 || true
-        xdotool key --clearmodifiers space
-        sleep 1
+        roll
         shot "$session.rolling.png"
     fi
     drag_freq
@@ -648,11 +653,7 @@ check_automation_touch() {  # format, transport
     show_mixer
     open_editor
     park_editor
-    if [ "$transport" = rolling ]; then
-        xdotool windowactivate --sync "$ardour_main" >/dev/null 2>&1 || true
-        xdotool key --clearmodifiers space
-        sleep 1
-    fi
+    if [ "$transport" = rolling ]; then roll; fi
     drag_freq
     sleep 1
     if ! kill -0 "$ardour_pid" 2>/dev/null; then
