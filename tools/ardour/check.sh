@@ -106,10 +106,22 @@ record_and_export() {  # session folder, settings[, parameters to show]
     export_session "$session"
 }
 
+# Now and then (about one export in a hundred, of VST 2 and LV2 sessions alike) Ardour 7.3's
+# exporter aborts as the export starts, in the C library's heap checks ("free(): invalid next
+# size", "double free or corruption"); the same session exported again has gone through every
+# time. Such an export is reported and run once more; a second abort fails the check.
 export_session() {  # session folder
-    local session=$1
-    timeout 120 ardour7-export -b float -o "$session.wav" "$session" "$(basename "$session")" \
-        </dev/null >"$session.export.log" 2>&1 ||
+    local session=$1 attempt status
+    for attempt in 1 2; do
+        status=0
+        timeout 120 ardour7-export -b float -o "$session.wav" "$session" "$(basename "$session")" \
+            </dev/null >"$session.export.log" 2>&1 || status=$?
+        [ "$status" -eq 134 ] && [ "$attempt" -eq 1 ] || break
+        echo "  observed: ardour7-export aborted on $(basename "$session")" \
+            "($(sed -n -E 's/^(.*% +)?(.*(free|corruption|malloc).*)$/\2/p' "$session.export.log" | tail -n 1));" \
+            "exported again"
+    done
+    [ "$status" -eq 0 ] ||
         { cat "$session.export.log"; echo "ardour7-export failed on $session" >&2; exit 1; }
     [ -s "$session.wav" ] || { echo "ardour7-export wrote nothing for $session" >&2; exit 1; }
 }
