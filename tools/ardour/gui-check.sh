@@ -138,17 +138,28 @@ start_display() {
 shot() { import -window root "$1" 2>/dev/null || true; }
 
 # --- windows -----------------------------------------------------------------------------------
+# Every window on the display, as `xwininfo -root -tree` lists them. xwininfo walks the tree one
+# window at a time and gives up when one goes while it walks (Ardour's splash screen and dialogs
+# come and go as it starts): it is asked again.
+window_tree() {
+    local tree
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        tree=$(xwininfo -root -tree 2>/dev/null) && { printf '%s\n' "$tree"; return 0; }
+        sleep 0.1
+    done
+    die "xwininfo could not list the display's windows"
+}
 # The id of the first window whose name matches.
 window_named() {  # regular expression
-    xwininfo -root -tree | sed -n -E "s|^ *(0x[0-9a-f]+) \"($1)\": .*|\1|p" | head -n 1
+    window_tree | sed -n -E "s|^ *(0x[0-9a-f]+) \"($1)\": .*|\1|p" | sed -n 1p
 }
 has_window_named() { [ -n "$(window_named "$1")" ]; }
 mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 unmapped() { ! mapped "$1"; }
 
 # The window inside the editor's holder that is as large as the panel: the editor's own.
-panel_window() {  # window
-    xwininfo -id "$1" -tree | sed -n -E 's/^ *(0x[0-9a-f]+) \(has no name\): \(\)  422x318\+0\+0 .*/\1/p' |
+panel_window() {  # window; nothing when it has gone
+    { xwininfo -id "$1" -tree 2>/dev/null || true; } | sed -n -E 's/^ *(0x[0-9a-f]+) \(has no name\): \(\)  422x318\+0\+0 .*/\1/p' |
         tail -n 1
 }
 
@@ -162,7 +173,7 @@ panel_client() {
 }
 has_no_panel() { ! has_panel; }
 
-window_count() { xwininfo -root -tree | grep -c -E '^ *0x[0-9a-f]+ '; }
+window_count() { window_tree | grep -c -E '^ *0x[0-9a-f]+ '; }
 # The count once the window manager has framed what was just shown: the same twice running.
 # The pointer goes out of the way first, since a tooltip is a window too.
 settled_window_count() {
@@ -178,7 +189,7 @@ settled_window_count() {
 }
 titled_window_shown() {
     local id
-    for id in $(xwininfo -root -tree | sed -n -E "s|^ *(0x[0-9a-f]+) \"($editor_title)\": .*|\1|p"); do
+    for id in $(window_tree | sed -n -E "s|^ *(0x[0-9a-f]+) \"($editor_title)\": .*|\1|p"); do
         mapped "$id" && return 0
     done
     return 1
@@ -316,7 +327,7 @@ open_editor() {
 # Ardour's shown window of that title with the panel in it; old windows of the title may linger.
 find_editor() {
     local id
-    for id in $(xwininfo -root -tree | sed -n -E "s|^ *(0x[0-9a-f]+) \"($editor_title)\": .*|\1|p"); do
+    for id in $(window_tree | sed -n -E "s|^ *(0x[0-9a-f]+) \"($editor_title)\": .*|\1|p"); do
         editor_window=$id
         mapped "$id" && has_panel && return 0
     done
