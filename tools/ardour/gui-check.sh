@@ -366,11 +366,17 @@ save_session() {  # session folder
     local file before
     file=$1/$(basename "$1").ardour
     before=$(stat -c %y "$file")
-    xdotool windowactivate --sync "$ardour_main" >/dev/null 2>&1 || true
-    xdotool key --clearmodifiers ctrl+s
-    wait_for 20 test "$(stat -c %y "$file")" != "$before" || die "Ardour did not save $file"
-    sleep 0.5  # written in full
+    for _ in 1 2; do
+        xdotool windowactivate --sync "$ardour_main" >/dev/null 2>&1 || true
+        xdotool key --clearmodifiers ctrl+s
+        if wait_for 10 modified_since "$file" "$before"; then
+            sleep 0.5  # written in full
+            return
+        fi
+    done
+    die "Ardour did not save $file"
 }
+modified_since() { [ "$(stat -c %y "$1")" != "$2" ]; }  # file, its time before
 
 # From the saved session: Ardour's own value of a parameter (the controllable that its automation
 # and generic controls show) and the plug-in's, read from it when saving.
