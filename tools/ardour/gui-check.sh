@@ -318,10 +318,18 @@ show_mixer() {
 
 editor_title=""
 editor_window=""
+# A double-click on the strip's plug-in entry; on a loaded machine Ardour now and then takes no
+# double-click from it, and it is clicked again.
 open_editor() {
-    xdotool mousemove --window "$ardour_main" 331 215 click --repeat 2 --delay 80 1
-    wait_for 20 find_editor || die "no editor from Ardour"
-    sleep 0.5  # the editor's first drawing
+    for _ in 1 2 3; do
+        xdotool windowactivate --sync "$ardour_main" >/dev/null 2>&1 || true
+        xdotool mousemove --window "$ardour_main" 331 215 click --repeat 2 --delay 80 1
+        if wait_for 10 find_editor; then
+            sleep 0.5  # the editor's first drawing
+            return
+        fi
+    done
+    die "no editor from Ardour"
 }
 
 # Ardour's shown window of that title with the panel in it; old windows of the title may linger.
