@@ -24,40 +24,49 @@ AudioEngine:set_sample_rate(48000)
 assert(AudioEngine:start(false) == 0, "the dummy backend did not start")
 assert(create_session(dir, name, 48000), "cannot create the session " .. dir)
 
-local tracks = Session:new_audio_track(2, 2, nil, 1, "In",
-	ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-assert(tracks:size() == 1, "no track")
-local track = tracks:front()
-local plugin = ARDOUR.LuaAPI.new_plugin(Session, env("BRAKVANE_PLUGIN"),
-	ARDOUR.PluginType[env("BRAKVANE_TYPE")], "")
-assert(not plugin:isnil(), "Ardour does not know the plug-in " .. env("BRAKVANE_PLUGIN"))
-assert(track:add_processor_by_index(plugin, 0, nil, true) == 0, "cannot insert the plug-in")
-local processor = track:nth_plugin(0)
+-- Everything that holds the session's objects lives in this function, so that it is collected
+-- before close_session() frees them (the interpreter would touch them again at its exit).
+local function make()
+	local tracks = Session:new_audio_track(2, 2, nil, 1, "In",
+		ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+	assert(tracks:size() == 1, "no track")
+	local track = tracks:front()
+	local plugin = ARDOUR.LuaAPI.new_plugin(Session, env("BRAKVANE_PLUGIN"),
+		ARDOUR.PluginType[env("BRAKVANE_TYPE")], "")
+	assert(not plugin:isnil(), "Ardour does not know the plug-in " .. env("BRAKVANE_PLUGIN"))
+	assert(track:add_processor_by_index(plugin, 0, nil, true) == 0, "cannot insert the plug-in")
+	local processor = track:nth_plugin(0)
 
-local program = os.getenv("BRAKVANE_PROGRAM")
-if program and program ~= "" then
-	-- Ardour names a VST 2 program "VST:<id>:<number, four digits>" in its preset list; an LV2
-	-- preset is known by the URI of our bundle, "<plug-in URI>:preset:<two digits>".
-	local uri = string.format("VST:%s:%04d", env("BRAKVANE_PLUGIN"), tonumber(program))
-	if env("BRAKVANE_TYPE") == "LV2" then
-		uri = string.format("%s:preset:%02d", env("BRAKVANE_PLUGIN"), tonumber(program))
+	local program = os.getenv("BRAKVANE_PROGRAM")
+	if program and program ~= "" then
+		-- Ardour names a VST 2 program "VST:<id>:<number, four digits>" in its preset list; an LV2
+		-- preset is known by the URI of our bundle, "<plug-in URI>:preset:<two digits>".
+		local uri = string.format("VST:%s:%04d", env("BRAKVANE_PLUGIN"), tonumber(program))
+		if env("BRAKVANE_TYPE") == "LV2" then
+			uri = string.format("%s:preset:%02d", env("BRAKVANE_PLUGIN"), tonumber(program))
+		end
+		local insert_plugin = processor:to_insert():plugin(0)
+		local preset = insert_plugin:preset_by_uri(uri)
+		assert(preset and preset.valid, "no preset " .. uri)
+		assert(insert_plugin:load_preset(preset), "cannot load preset " .. uri)
 	end
-	local insert_plugin = processor:to_insert():plugin(0)
-	local preset = insert_plugin:preset_by_uri(uri)
-	assert(preset and preset.valid, "no preset " .. uri)
-	assert(insert_plugin:load_preset(preset), "cannot load preset " .. uri)
+
+	local modes = { Manual = ARDOUR.AutoState.Off, Touch = ARDOUR.AutoState.Touch }
+	local mode = modes[env("BRAKVANE_AUTOMATION")]
+	assert(mode, "unknown automation mode " .. env("BRAKVANE_AUTOMATION"))
+	-- Freq is parameter 0 of the VST 2 plug-in and port 5 of the LV2 one (after audio and events).
+	local freq = env("BRAKVANE_TYPE") == "LV2" and 5 or 0
+	local control = processor:to_automatable():automation_control(
+		Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, freq), false)
+	assert(not control:isnil(), "no automation control for Freq")
+	control:set_automation_state(mode)
+
+	assert(Session:save_state("", false, false, false, false, false) == 0, "cannot save")
 end
 
-local modes = { Manual = ARDOUR.AutoState.Off, Touch = ARDOUR.AutoState.Touch }
-local mode = modes[env("BRAKVANE_AUTOMATION")]
-assert(mode, "unknown automation mode " .. env("BRAKVANE_AUTOMATION"))
--- Freq is parameter 0 of the VST 2 plug-in and port 5 of the LV2 one (after audio and events).
-local freq = env("BRAKVANE_TYPE") == "LV2" and 5 or 0
-local control = processor:to_automatable():automation_control(
-	Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, freq), false)
-assert(not control:isnil(), "no automation control for Freq")
-control:set_automation_state(mode)
-
-assert(Session:save_state("", false, false, false, false, false) == 0, "cannot save")
+make()
+make = nil
+collectgarbage()
+collectgarbage()
 close_session()
 print("brakvane: done")

@@ -12,7 +12,7 @@
 --                      "symbol=V" (the parameter of that LV2 port symbol: its name in lower case,
 --                      "_" for a space), separated by spaces, applied in order
 --   BRAKVANE_TEMPO     beats per minute of the tempo map from bar 1 on (4/4), when set
---   BRAKVANE_SECONDS   length of the take to record
+--   BRAKVANE_SECONDS   length of the take: recorded at least this long, then cut to it
 --   BRAKVANE_SHOW      parameters to print, by index or symbol (as for "I=V" and "symbol=V"),
 --                      separated by spaces
 -- A parameter's index is the plug-in's own for a VST 2 plug-in, and counts the control ports
@@ -29,6 +29,15 @@ local function words(text)
 	local list = {}
 	for w in string.gmatch(text or "", "%S+") do list[#list + 1] = w end
 	return list
+end
+
+-- Polls until done() holds, for at most the seconds given; fails with the message after them.
+local function wait_until(seconds, done, message)
+	for _ = 1, seconds * 20 do
+		if done() then return end
+		ARDOUR.LuaAPI.usleep(50000)
+	end
+	error(message)
 end
 
 local mode = env("BRAKVANE_MODE")
@@ -99,7 +108,7 @@ local function apply(processor, insert, setting)
 		"cannot set parameter " .. key)
 end
 
-if mode == "create" then
+local function create()
 	local session = create_session(dir, name, 48000)
 	assert(session, "cannot create the session " .. dir)
 	-- The take is replaced before the export: nothing may shape its start or end.
@@ -131,47 +140,61 @@ if mode == "create" then
 		show("after " .. setting, insert)
 	end
 
+	-- The take is recorded, for Ardour to make its sources and region, and then made the same
+	-- whatever the machine's load did to the recording: the region starts at the first frame of
+	-- its files, at the session's start, and lasts exactly the take's length, which is also the
+	-- session's range (the export's). Where a loaded engine started or stopped the capture does
+	-- not reach the check.
+	local frames = math.floor(tonumber(env("BRAKVANE_SECONDS")) * Session:nominal_sample_rate())
 	track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
 	Session:maybe_enable_record(false)
 	Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-	ARDOUR.LuaAPI.usleep(math.floor(tonumber(env("BRAKVANE_SECONDS")) * 1000000))
+	-- A quarter of a second beyond the take, for whatever the capture leaves off its start.
+	local until_frame = frames + math.floor(Session:nominal_sample_rate() / 4)
+	wait_until(120, function() return Session:transport_sample() >= until_frame end,
+		"the transport did not reach frame " .. until_frame)
 	Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
-	for _ = 1, 50 do
-		if not Session:transport_rolling() then break end
-		ARDOUR.LuaAPI.usleep(100000)
-	end
-	assert(not Session:transport_rolling(), "the transport did not stop")
-	ARDOUR.LuaAPI.usleep(500000) -- the butler writes the take's last buffers
+	wait_until(60, function() return not Session:transport_rolling() end,
+		"the transport did not stop")
 
-	-- Now and then the stop leaves a second, empty capture behind, and now and then a second
-	-- region of the same take (its files, its start and its length): they go, the take stays.
+	-- The capture's region, once the butler has made it. Now and then the stop leaves a second,
+	-- empty capture behind, or a second region of the same take (its files, its start and its
+	-- length): they go, the take stays.
 	local playlist = track:playlist()
-	local regions = 0
-	local takes = {}
-	for region in playlist:region_list():iter() do
-		local files = ""
-		for c = 0, 1 do -- the stereo track records one file per channel
-			files = files .. " " .. region:source(c):name()
+	local take
+	wait_until(60, function()
+		local seen = {}
+		take = nil
+		for region in playlist:region_list():iter() do
+			local files = region:source(0):name() .. " " .. region:source(1):name()
+			if region:length():samples() == 0 or seen[files] then
+				playlist:remove_region(region)
+			elseif take then
+				error("more than one recorded take")
+			else
+				seen[files] = true
+				take = region
+			end
 		end
-		local take = string.format("%s %d %d", files, region:position():samples(),
-			region:length():samples())
-		if region:length():samples() == 0 or takes[take] then
-			playlist:remove_region(region)
-		else
-			takes[take] = true
-			local audio = region:to_audioregion()
-			audio:set_fade_in_active(false)
-			audio:set_fade_out_active(false)
-			regions = regions + 1
-			print(string.format("brakvane: take %s, %d frames, files%s", region:name(),
-				region:length():samples(), files))
-		end
-	end
-	assert(regions == 1, "expected one recorded region, found " .. regions)
+		return take ~= nil
+	end, "no recorded region")
+	local recorded = take:length():samples()
+	assert(recorded >= frames, string.format("recorded %d frames, fewer than %d", recorded, frames))
+	take:set_start(Temporal.timepos_t(0))
+	take:set_position(Temporal.timepos_t(0))
+	take:set_length(Temporal.timecnt_t(frames))
+	local audio = take:to_audioregion()
+	audio:set_fade_in_active(false)
+	audio:set_fade_out_active(false)
+	Session:locations():session_range_location():set(Temporal.timepos_t(0),
+		Temporal.timepos_t(frames))
+	print(string.format("brakvane: take %s, %d frames (of %d recorded), files %s %s", take:name(),
+		take:length():samples(), recorded, take:source(0):name(), take:source(1):name()))
 	show("saved", insert)
 	assert(Session:save_state("", false, false, false, false, false) == 0, "cannot save")
-	close_session()
-elseif mode == "reopen" then
+end
+
+local function reopen()
 	assert(load_session(dir, name), "cannot load the session " .. dir)
 	local processor, insert = the_insert()
 	show("reopened", insert)
@@ -179,8 +202,17 @@ elseif mode == "reopen" then
 		apply(processor, insert, setting)
 		show("after " .. setting, insert)
 	end
-	close_session()
-else
-	error("unknown BRAKVANE_MODE " .. mode)
 end
+
+-- close_session() frees the session's objects whatever Lua still holds of them, and the
+-- interpreter's own clean-up at exit would then touch freed memory (with MALLOC_PERTURB_ set it
+-- crashes every time): each mode keeps its references in a function of its own, and they are
+-- collected before the close.
+local run = ({ create = create, reopen = reopen })[mode]
+assert(run, "unknown BRAKVANE_MODE " .. mode)
+run()
+run = nil
+collectgarbage()
+collectgarbage()
+close_session()
 print("brakvane: done")
