@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The plug-in in a host that we did not write: Debian's Ardour 7, without its GUI.
 #
-#   check.sh PLUGIN.so COMPARE-TOOL CALLLOG.so LV2-FOLDER
+#   check.sh PLUGIN.so COMPARE-TOOL CALLLOG.so LV2-FOLDER FIXED-RAND.so
 #
-# LV2-FOLDER holds the LV2 bundle brakvane.lv2 (for LV2_PATH).
+# LV2-FOLDER holds the LV2 bundle brakvane.lv2 (for LV2_PATH); FIXED-RAND.so is preloaded into
+# Ardour for the scramble's sessions (see 4).
 #
 # 1. renders: a session with the plug-in on a stereo track, a factory program and parameters set
 #    through Ardour's own preset and control calls, our test signal in place of the recorded take,
@@ -14,9 +15,8 @@
 #    makes, once as the plug-in is and once as if it reported the parameters that share a member
 #    (kFreq/kFreqAlt) or that one parameter writes (kSens: kAttack, kRelease);
 # 4. the LV2 plug-in beside the VST 2 one: the same session made with each insert, the transport
-#    rolling from bar 1 at two tempos; the scramble's exports must be the same bit for bit (a
-#    pair that is not is exported anew, up to three times: see there), the synchronised LFO's
-#    within a float's rounding of the bar position;
+#    rolling from bar 1 at two tempos; the scramble's exports must be the same bit for bit, the
+#    synchronised LFO's within a float's rounding of the bar position;
 # 5. an LV2 session saved with a preset and changed controls and reopened: the export must equal
 #    our own host's rendering of the VST 2 plug-in with the program and the same changes;
 # 6. what Ardour does when a control's side effect leaves the LV2 ports behind (kSens setting
@@ -24,14 +24,15 @@
 # Exit 0 when 1, 2, 4 and 5 hold; what 3 and 6 show is printed.
 set -euo pipefail
 
-if [ $# -ne 4 ]; then
-    echo "usage: $0 PLUGIN.so COMPARE-TOOL CALLLOG.so LV2-FOLDER" >&2
+if [ $# -ne 5 ]; then
+    echo "usage: $0 PLUGIN.so COMPARE-TOOL CALLLOG.so LV2-FOLDER FIXED-RAND.so" >&2
     exit 2
 fi
 plugin=$(realpath "$1")
 compare=$(realpath "$2")
 calllog=$(realpath "$3")
 lv2_folder=$(realpath "$4")
+fixed_rand=$(realpath "$5")
 [ -f "$lv2_folder/brakvane.lv2/manifest.ttl" ] || { echo "no brakvane.lv2 in $lv2_folder" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 session_script=$here/session.lua
@@ -41,6 +42,7 @@ for tool in ardour7-lua ardour7-export; do
     command -v "$tool" >/dev/null || { echo "$tool not found: install Debian's ardour" >&2; exit 1; }
 done
 [ -x "$scanner" ] || { echo "$scanner not found: install Debian's ardour" >&2; exit 1; }
+source "$here/fpu-flags.sh"
 
 readonly unique_id=1095003257  # 0x41446C79, as Ardour's cache lists it
 readonly lv2_uri=urn:brakvane:filter
@@ -72,14 +74,16 @@ export BRAKVANE_CALLLOG_PLUGIN=$work/vst/$(basename "$plugin")
 export BRAKVANE_CALLLOG_FILE=$work/calls.log
 install_plugin "$calllog" "$work/calllog"
 
-# How session.lua inserts the plug-in (LXVST: the one of LXVST_PATH, or LV2: of LV2_PATH), and
-# the tempo of the sessions it creates (empty: Ardour's own, 120).
+# How session.lua inserts the plug-in (LXVST: the one of LXVST_PATH, or LV2: of LV2_PATH), the
+# tempo of the sessions it creates (empty: Ardour's own, 120), and what Ardour's programs get
+# preloaded (empty: nothing).
 insert=LXVST
 tempo=
+preload=
 lua() {  # mode, session folder, settings, parameters to show
     local log=$2.$1.log id=$unique_id
     [ "$insert" = LV2 ] && id=$lv2_uri
-    if ! BRAKVANE_MODE=$1 BRAKVANE_SESSION=$2 BRAKVANE_SETTINGS=$3 BRAKVANE_SHOW=$4 \
+    if ! LD_PRELOAD=$preload BRAKVANE_MODE=$1 BRAKVANE_SESSION=$2 BRAKVANE_SETTINGS=$3 BRAKVANE_SHOW=$4 \
         BRAKVANE_TYPE=$insert BRAKVANE_PLUGIN=$id BRAKVANE_TEMPO=$tempo BRAKVANE_SECONDS=$seconds \
         timeout 120 ardour7-lua "$session_script" </dev/null >"$log" 2>&1 ||
         ! grep -q '^brakvane: done' "$log"; then
@@ -106,24 +110,14 @@ record_and_export() {  # session folder, settings[, parameters to show]
     export_session "$session"
 }
 
-# Now and then (about one export in a hundred, of VST 2 and LV2 sessions alike) Ardour 7.3's
-# exporter aborts as the export starts, in the C library's heap checks ("free(): invalid next
-# size", "double free or corruption"); the same session exported again has gone through every
-# time. Such an export is reported and run once more; a second abort fails the check.
 export_session() {  # session folder
-    local session=$1 attempt status
-    for attempt in 1 2; do
-        status=0
-        timeout 120 ardour7-export -b float -o "$session.wav" "$session" "$(basename "$session")" \
-            </dev/null >"$session.export.log" 2>&1 || status=$?
-        [ "$status" -eq 134 ] && [ "$attempt" -eq 1 ] || break
-        echo "  observed: ardour7-export aborted on $(basename "$session")" \
-            "($(sed -n -E 's/^(.*% +)?(.*(free|corruption|malloc).*)$/\2/p' "$session.export.log" | tail -n 1));" \
-            "exported again"
-    done
-    [ "$status" -eq 0 ] ||
+    local session=$1
+    LD_PRELOAD=$preload timeout 120 ardour7-export -b float -o "$session.wav" "$session" \
+        "$(basename "$session")" </dev/null >"$session.export.log" 2>&1 ||
         { cat "$session.export.log"; echo "ardour7-export failed on $session" >&2; exit 1; }
     [ -s "$session.wav" ] || { echo "ardour7-export wrote nothing for $session" >&2; exit 1; }
+    [ -z "$preload" ] || grep -q '^brakvane-fixed-rand: ' "$session.export.log" ||
+        { echo "ardour7-export on $session did not load $preload" >&2; exit 1; }
 }
 
 compare_export() {  # session folder, settings of our rendering
@@ -244,15 +238,21 @@ unset BRAKVANE_CALLLOG_ECHO
 # 4. The same session with the LV2 insert and with the VST 2 insert, rolling from bar 1 at two
 # tempos: the scramble (program 4, manual cutoff, the dry signal scrambled, here in 32nds) cuts
 # the bar by the tempo and the position; it must sound the same through both bit for bit, and
-# differently at the two tempos. The synchronised LFO (program 10 with Sync on) takes its phase
-# from the position in the bar, which Ardour tells an LV2 plug-in as a 32-bit float (time:barBeat)
-# and a VST 2 plug-in as a 64-bit ppqPos: the effect reads it as a float, which in some blocks
-# is one step of a float apart. Its exports may differ by that alone (the samples by no more
-# than 1e-6), which still tells a transport that did not arrive.
+# differently at the two tempos. The scramble draws each slice from the C library's generator,
+# also while Ardour's engine runs before an export starts, for as long as that takes on the
+# machine: which slices an export plays depends on that time. Ardour's programs get a rand() that
+# answers the same number at every draw (FIXED-RAND.so), so every slice plays the same part of
+# the bar however many draws came before, and what is compared is where the bars and slices
+# fall. The synchronised LFO (program 10 with Sync on) takes its phase from the position in the
+# bar, which Ardour tells an LV2 plug-in as a 32-bit float (time:barBeat) and a VST 2 plug-in as
+# a 64-bit ppqPos: the effect reads it as a float, which in some blocks is one step of a float
+# apart. Its exports may differ by that alone (the samples by no more than 1e-6), which still
+# tells a transport that did not arrive.
 scramble="p4 beat=0.84"
 synced="p10 sync=1"
 show="freq beat sync lfo_rate"
 echo "== 4. the LV2 insert beside the VST 2 insert, rolling from bar 1 at two tempos"
+preload=$fixed_rand
 for tempo in 120 97.5; do
     for settings_name in scramble synced; do
         settings=${!settings_name}
@@ -262,30 +262,17 @@ for tempo in 120 97.5; do
         tolerance=0
         [ "$settings_name" = synced ] && tolerance=1e-6
         echo "  $tempo BPM, $settings ($settings_name), VST 2 then LV2:"
-        # The scramble draws each slice from the C library's generator, also while the engine
-        # runs before an export begins, for as long as that takes on the machine: now and then
-        # the generator has been drawn from once more in one export than in the other, and every
-        # slice after differs. Such a pair is exported anew, up to three times; a transport that
-        # did not arrive differs every time.
         pair=$run_sessions/$settings_name-$tempo
-        for attempt in 1 2 3; do
-            if "$compare" same "$pair-LXVST.wav" "$pair-LV2.wav" "$skip" "$tolerance" |
-                sed 's/^/    /'
-               [ "${PIPESTATUS[0]}" -eq 0 ]; then
-                echo "    PASS: the LV2 insert sounds as the VST 2 insert"
-                break
-            elif [ "$settings_name" = scramble ] && [ "$attempt" -lt 3 ]; then
-                echo "    both exported again"
-                export_session "$pair-LXVST"
-                export_session "$pair-LV2"
-            else
-                echo "    FAIL: the LV2 insert differs from the VST 2 insert"
-                failed=1
-                break
-            fi
-        done
+        if "$compare" same "$pair-LXVST.wav" "$pair-LV2.wav" "$skip" "$tolerance" | sed 's/^/    /'
+           [ "${PIPESTATUS[0]}" -eq 0 ]; then
+            echo "    PASS: the LV2 insert sounds as the VST 2 insert"
+        else
+            echo "    FAIL: the LV2 insert differs from the VST 2 insert"
+            failed=1
+        fi
     done
 done
+preload=
 insert=LXVST tempo=
 for settings_name in scramble synced; do
     status=0

@@ -46,6 +46,7 @@ for tool in ardour7-lua Xvfb openbox xdotool xwininfo xdpyinfo import compare xr
     command -v "$tool" >/dev/null || { echo "$tool not found: run scripts/install-deps.sh" >&2; exit 1; }
 done
 [ -x "$scanner" ] && [ -x "$ardour_binary" ] || { echo "Debian's ardour is missing" >&2; exit 1; }
+source "$here/fpu-flags.sh"
 
 readonly unique_id=1095003257  # 0x41446C79, as Ardour's cache lists it
 readonly program=8             # the screenshot's program: "Bloody"
