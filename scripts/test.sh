@@ -5,7 +5,6 @@
 # fuzzing. Any failing stage stops the script with its exit code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
 
 jobs=$(nproc)
 run_suite() {  # the preset (CMakePresets.json) that configures, builds and tests
@@ -14,9 +13,36 @@ run_suite() {  # the preset (CMakePresets.json) that configures, builds and test
   ctest --preset "$1" -j "$jobs"
 }
 
-stages=0
-stage() { stages=$((stages + 1)); echo "== $*"; }
+# Each stage's wall time, printed when it ends and again in a table at the end, with the total;
+# a failing stage is named there too.
+stage_names=() stage_times=() current="" began=0
+minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
+end_stage() {
+  [ -n "$current" ] || return 0
+  stage_names+=("$current")
+  stage_times+=($((SECONDS - began)))
+  echo "== $current: $(minutes "${stage_times[-1]}")"
+  current=""
+}
+stage() { end_stage; current=$*; began=$SECONDS; echo "== $*"; }
+summary() {
+  local status=$? failed=$current i
+  end_stage
+  echo "== stage times"
+  for i in "${!stage_names[@]}"; do
+    printf '  %-14s %s\n' "$(minutes "${stage_times[$i]}")" "${stage_names[$i]}"
+  done
+  printf '  %-14s %s\n' "$(minutes "$SECONDS")" "in all"
+  if [ "$status" -ne 0 ]; then
+    echo "failed: ${failed:-before the first stage} (exit status $status)"
+  else
+    echo "stages: ${#stage_names[@]} passed, 0 failed"
+  fi
+}
+trap summary EXIT
 
+stage "the packages the tests need"
+scripts/install-deps.sh
 stage "tests"
 run_suite default
 stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -31,6 +57,4 @@ stage "the plug-in in another host: Debian's Ardour 7, headless and its GUI"
 scripts/ardour-check.sh
 stage "the effect under libFuzzer for 60 seconds (clang, AddressSanitizer, UndefinedBehaviorSanitizer)"
 scripts/fuzz.sh 60
-
-echo "== all stages"
-echo "stages: $stages passed, 0 failed"
+end_stage
