@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Identity.h"
 #include "MyVstEditor.h"
 
 MyVst::MyVst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
@@ -22,7 +23,7 @@ MyVst::MyVst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
     setNumOutputs(2);
     hasVu(true);
     canProcessReplacing(true);
-    setUniqueID(0x41446C79);  // 'ADly'
+    setUniqueID(identity::kUniqueId);
 
     // The filter's state and the smoothing start at 0.0 (Shared starts so).
     setParameter(kAttack, 0.02f);
@@ -76,22 +77,23 @@ void MyVst::resume() {
 }
 
 bool MyVst::getEffectName(char* name) {
-    vst_strncpy(name, "filter", kVstMaxEffectNameLen);
+    vst_strncpy(name, identity::kEffectName, kVstMaxEffectNameLen);
     return true;
 }
 
 bool MyVst::getProductString(char* text) {
-    vst_strncpy(text, "Filter", kVstMaxProductStrLen);
+    vst_strncpy(text, identity::kProductName, kVstMaxProductStrLen);
     return true;
 }
 
 bool MyVst::getVendorString(char* text) {
-    vst_strncpy(text, "Velmoran", kVstMaxVendorStrLen);
+    vst_strncpy(text, identity::kVendor, kVstMaxVendorStrLen);
     return true;
 }
 
-int32_t MyVst::getVendorVersion() { return 1000; }
+int32_t MyVst::getVendorVersion() { return identity::kVendorVersion; }
 
+static_assert(identity::kCategory == kPlugCategEffect, "the identity's category is an effect's");
 VstPlugCategory MyVst::getPlugCategory() { return kPlugCategEffect; }
 
 int32_t MyVst::canDo(char* text) {

@@ -1,0 +1,32 @@
+// Who the plug-in is to a host: the names and numbers that every format reports and that hosts
+// store in their sessions, caches and preset files. The effect, the adapters, the Turtle
+// generator and the tools read them here, and CMake reads this file (cmake/Identity.cmake) for
+// the scripts and tests. Changing a stored one orphans every session that holds it.
+#pragma once
+
+#include <cstdint>
+
+namespace identity {
+
+// The VST 2 plug-in's unique id, the characters A, D, l, y; hosts list it in decimal, 1095003257.
+inline constexpr int32_t kUniqueId = 0x41446C79;
+inline constexpr const char* kEffectName = "filter";
+inline constexpr const char* kProductName = "Filter";
+inline constexpr const char* kVendor = "Velmoran";
+// The version the effect reports (VST 2's vendor version), and the project's, which the tools
+// print and the packages carry.
+inline constexpr int32_t kVendorVersion = 1000;
+inline constexpr const char* kVersion = "1.0";
+// VST 2's plug-in category: an effect.
+inline constexpr int32_t kCategory = 1;
+
+inline constexpr const char* kLv2Uri = "urn:brakvane:filter";
+inline constexpr const char* kLv2UiUri = "urn:brakvane:filter:ui";
+// A factory program's LV2 preset is this and its number in two digits: ...:preset:08.
+inline constexpr const char* kLv2PresetPrefix = "urn:brakvane:filter:preset:";
+
+// The editor's panel, in pixels.
+inline constexpr int kPanelWidth = 422;
+inline constexpr int kPanelHeight = 318;
+
+}  // namespace identity
