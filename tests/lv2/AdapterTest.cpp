@@ -1,6 +1,7 @@
-// The adapter in-process around the probe effect, driven as an LV2 host drives an instance: what
-// reaches the effect through the binary interface, in which order, with which frames and time
-// information, for the host's ports, events and buffers.
+// The LV2 adapter in-process around the probe effect, driven as an LV2 host drives an instance:
+// what its ports, atoms and features become on the way to the effect. What the adapter core does
+// with them (blocks, splits, MIDI lists, the transport's arithmetic, the readouts' rate) is
+// tests/adapter's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,16 +13,13 @@
 #include "Adapter.h"
 #include "Lv2Host.h"
 #include "ProbeEffect.h"
-#include "SteadyTransport.h"
 
-namespace lv2test {
+namespace adaptertest {
 namespace {
 
 using lv2adapter::Adapter;
 using Kind = Call::Kind;
 constexpr uint32_t kFrames = 8192;  // room in the host's buffers
-
-AEffect* noEffect(audioMasterCallback) { return nullptr; }
 
 class AdapterTest : public ::testing::Test {
    protected:
@@ -90,11 +88,6 @@ TEST_F(AdapterTest, RefusesRatesThatAreNoPositiveNumberAndTakesAnyOther) {
     }
 }
 
-TEST_F(AdapterTest, RefusesAnEntryThatGivesNoEffect) {
-    lv2host::Features features(map, true);
-    EXPECT_EQ(Adapter::create(&noEffect, 48000.0, features.list()), nullptr);
-}
-
 TEST_F(AdapterTest, TellsTheEffectTheHostsLargestBlockOrItsOwn) {
     create(48000.0, true, 300);
     EXPECT_EQ(probe->announcedBlock(), 300);
@@ -131,114 +124,6 @@ TEST_F(AdapterTest, NoTimeInformationUntilTheFirstPosition) {
     EXPECT_FALSE(blocks[0].time);
     EXPECT_FALSE(blocks[1].time);
     EXPECT_TRUE(blocks[2].time);
-}
-
-// A host playing 4/4 from the start of a bar tells the position once; every block after it gets
-// what the renderer's transport gives, bit for bit.
-struct SteadyCase {
-    double rate;
-    float tempo;
-    int64_t startBar;
-};
-
-void PrintTo(const SteadyCase& c, std::ostream* os) {
-    *os << c.tempo << " BPM from bar " << c.startBar << " at " << c.rate << " Hz";
-}
-
-class SteadyTransportTest : public AdapterTest, public ::testing::WithParamInterface<SteadyCase> {};
-
-TEST_P(SteadyTransportTest, EveryBlockGetsTheRenderersTimeInformation) {
-    const SteadyCase c = GetParam();
-    create(c.rate);
-    connectAll();
-    const vsthost::SteadyTransport steady{c.rate, c.tempo, c.startBar, true};
-    lv2host::Position start;
-    start.bar = c.startBar - 1;
-    start.beatsPerMinute = c.tempo;
-    start.frame = static_cast<int64_t>(steady.at(0).samplePos);
-    ASSERT_EQ(static_cast<double>(start.frame), steady.at(0).samplePos) << "a whole first frame";
-    transport.position(0, start);
-    const uint32_t lengths[] = {512, 1, 333, 4096, 64, 2000, 4096, 4096, 4096, 777};
-    int64_t frame = 0;
-    for (int round = 0; round < 40; ++round)
-        for (uint32_t n : lengths) {
-            run(n);
-            frame += n;
-        }
-    frame = 0;
-    for (const Call& block : probe->of(Kind::block)) {
-        SCOPED_TRACE("block at frame " + std::to_string(frame));
-        ASSERT_TRUE(block.time);
-        const VstTimeInfo want = steady.at(frame);
-        const VstTimeInfo& got = *block.time;
-        EXPECT_EQ(got.samplePos, want.samplePos);
-        EXPECT_EQ(got.sampleRate, want.sampleRate);
-        EXPECT_EQ(got.ppqPos, want.ppqPos);
-        EXPECT_EQ(got.tempo, want.tempo);
-        EXPECT_EQ(got.barStartPos, want.barStartPos);
-        EXPECT_EQ(got.timeSigNumerator, want.timeSigNumerator);
-        EXPECT_EQ(got.timeSigDenominator, want.timeSigDenominator);
-        EXPECT_EQ(got.flags, want.flags);
-        frame += block.frames;
-    }
-    EXPECT_GT(frame, 3 * 4 * 60.0 * c.rate / c.tempo) << "the runs cross several bar lines";
-}
-
-INSTANTIATE_TEST_SUITE_P(Transports, SteadyTransportTest,
-                         ::testing::Values(SteadyCase{44100.0, 120.0f, 1},
-                                           SteadyCase{48000.0, 96.0f, 3},
-                                           SteadyCase{44100.0, 97.5f, 1},
-                                           SteadyCase{96000.0, 140.0f, 1}));
-
-TEST_F(AdapterTest, APositionInsideARunSplitsItThereAndMidiFollowsItsFrames) {
-    create();
-    connectAll();
-    lv2host::Position p;
-    p.frame = 90000;
-    p.bar = 7;
-    p.barBeat = 2.0f;
-    p.beatsPerMinute = 90.0f;
-    events.midi(100, {0x90, 60, 100});
-    events.midi(200, {0x80, 60, 0});  // at the position's frame
-    transport.position(200, p);
-    events.midi(300, {0xB0, 1, 64});
-    run(512);
-
-    ASSERT_EQ(probe->calls.size(), 4u);
-    const Call& firstEvents = probe->calls[0];
-    const Call& first = probe->calls[1];
-    const Call& secondEvents = probe->calls[2];
-    const Call& second = probe->calls[3];
-    ASSERT_EQ(firstEvents.kind, Kind::events);
-    ASSERT_EQ(firstEvents.midi.size(), 1u);
-    EXPECT_EQ(firstEvents.midi[0].delta, 100);
-    EXPECT_EQ(firstEvents.midi[0].status, 0x90);
-    ASSERT_EQ(first.kind, Kind::block);
-    EXPECT_EQ(first.frames, 200);
-    EXPECT_FALSE(first.time);
-    ASSERT_EQ(secondEvents.kind, Kind::events);
-    ASSERT_EQ(secondEvents.midi.size(), 2u);
-    EXPECT_EQ(secondEvents.midi[0].delta, 0);
-    EXPECT_EQ(secondEvents.midi[0].status, 0x80);
-    EXPECT_EQ(secondEvents.midi[1].delta, 100);
-    EXPECT_EQ(secondEvents.midi[1].status, 0xB0);
-    ASSERT_EQ(second.kind, Kind::block);
-    EXPECT_EQ(second.frames, 312);
-    ASSERT_TRUE(second.time);
-    EXPECT_EQ(second.time->samplePos, 90000.0);
-    EXPECT_EQ(second.time->ppqPos, 30.0);  // 7 bars of 4 and 2 beats
-    EXPECT_EQ(second.time->barStartPos, 28.0);
-    EXPECT_EQ(second.time->tempo, 90.0);
-    EXPECT_EQ(second.time->flags & (kVstTransportPlaying | kVstTransportChanged),
-              kVstTransportPlaying | kVstTransportChanged);
-
-    // The frames after it carry the position forward.
-    run(100);
-    const Call& next = probe->calls.back();
-    ASSERT_TRUE(next.time);
-    EXPECT_EQ(next.time->samplePos, 90312.0);
-    EXPECT_EQ(next.time->ppqPos, 30.0 + 312.0 * 90.0 / (60.0 * 48000.0));
-    EXPECT_EQ(next.time->flags & kVstTransportChanged, 0);
 }
 
 // What the effect was told, call by call, as text: kind, frames or deltas, position and tempo.
@@ -334,58 +219,6 @@ TEST_F(AdapterTest, EitherInputTakesEitherKindInTheOrderOfTheirFrames) {
     EXPECT_EQ(heard[2], heard[0]);
 }
 
-TEST_F(AdapterTest, ARunLongerThanTheLargestBlockGoesInBlocksEachWithItsMidi) {
-    create(48000.0, true, 128);
-    connectAll();
-    events.midi(10, {0x90, 60, 100});
-    events.midi(130, {0x80, 60, 0});
-    events.midi(131, {0xF0, 0x7E, 0xF7});     // system exclusive: no VstMidiEvent
-    events.midi(140, {0x90, 61, 100, 0x01});  // four bytes: no channel message
-    events.midi(299, {0xB0, 7, 1});
-    run(300);
-
-    std::vector<std::pair<Kind, int32_t>> seen;  // blocks by frames, messages by delta
-    for (const Call& c : probe->calls) {
-        if (c.kind == Kind::block) seen.emplace_back(Kind::block, c.frames);
-        for (const MidiCall& m : c.midi) seen.emplace_back(Kind::events, m.delta);
-    }
-    const std::vector<std::pair<Kind, int32_t>> expected = {{Kind::events, 10}, {Kind::block, 128},
-                                                            {Kind::events, 2},  {Kind::block, 128},
-                                                            {Kind::events, 43}, {Kind::block, 44}};
-    EXPECT_EQ(seen, expected);
-}
-
-TEST_F(AdapterTest, MoreMessagesThanOneListHoldsAllArriveBeforeTheirBlock) {
-    create();
-    connectAll();
-    const int count = Adapter::kEventRoom + 10;
-    for (int i = 0; i < count; ++i) events.midi(i, {0x90, uint8_t(i % 128), 100});
-    run(1024);
-    size_t messages = 0;
-    bool processed = false;
-    for (const Call& c : probe->calls) {
-        if (c.kind == Kind::block) processed = true;
-        if (c.kind == Kind::events) {
-            EXPECT_FALSE(processed) << "a message after its block";
-            messages += c.midi.size();
-        }
-    }
-    EXPECT_EQ(messages, size_t(count));
-}
-
-TEST_F(AdapterTest, ARunOfNoFramesPassesItsMessagesAndPositionOn) {
-    create();
-    connectAll();
-    events.midi(0, {0x90, 60, 100});
-    transport.position(0, {});
-    run(0);
-    ASSERT_EQ(probe->calls.size(), 1u);
-    EXPECT_EQ(probe->calls[0].kind, Kind::events);
-    run(32);
-    ASSERT_EQ(probe->calls.back().kind, Kind::block);
-    EXPECT_TRUE(probe->calls.back().time);
-}
-
 TEST_F(AdapterTest, ChangedControlsReachTheEffectOnceInIndexOrderBeforeTheFrames) {
     create();
     connectAll();
@@ -417,53 +250,6 @@ TEST_F(AdapterTest, ChangedControlsReachTheEffectOnceInIndexOrderBeforeTheFrames
     EXPECT_EQ(probe->of(Kind::set)[0].index, kQ);
 }
 
-// The effect overwrites its inputs; a host may hand one buffer as an input and an output, and
-// may reuse its inputs afterwards.
-struct Layout {
-    const char* name;
-    int outLeft, outRight;  // buffers: 0 and 1 the inputs, 2 and 3 buffers of their own
-};
-
-void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
-
-class BufferLayout : public AdapterTest, public ::testing::WithParamInterface<Layout> {};
-
-TEST_P(BufferLayout, TheOutputIsThePlayedInputAndInputsStayTheHosts) {
-    const Layout& l = GetParam();
-    create();
-    std::vector<float> buffers[4];
-    for (int b = 0; b < 4; ++b) buffers[b].assign(1000, 0.0f);
-    for (int i = 0; i < 1000; ++i) {
-        buffers[0][i] = 0.001f * i;
-        buffers[1][i] = -0.0005f * i;
-    }
-    const std::vector<float> original[2] = {buffers[0], buffers[1]};
-    adapter->connect(lv2ports::kInLeft, buffers[0].data());
-    adapter->connect(lv2ports::kInRight, buffers[1].data());
-    adapter->connect(lv2ports::kOutLeft, buffers[l.outLeft].data());
-    adapter->connect(lv2ports::kOutRight, buffers[l.outRight].data());
-    adapter->activate();
-    adapter->run(1000);
-
-    for (int i = 0; i < 1000; ++i) {
-        ASSERT_EQ(buffers[l.outLeft][i], 2.0f * original[0][i]) << "left, frame " << i;
-        ASSERT_EQ(buffers[l.outRight][i], 2.0f * original[1][i]) << "right, frame " << i;
-    }
-    for (int c = 0; c < 2; ++c) {
-        if (l.outLeft != c && l.outRight != c) {
-            EXPECT_EQ(buffers[c], original[c]) << "input " << c;
-        }
-    }
-    const Call block = probe->of(Kind::block).at(0);
-    for (int c = 0; c < 2; ++c)
-        for (const std::vector<float>& b : buffers) EXPECT_NE(block.inputs[c], b.data());
-}
-
-INSTANTIATE_TEST_SUITE_P(Layouts, BufferLayout,
-                         ::testing::Values(Layout{"Separate", 2, 3}, Layout{"InPlace", 0, 1},
-                                           Layout{"Crossed", 1, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(AdapterTest, UnconnectedPortsAreSilenceAndTheirOutputGoesNowhere) {
     create();
     adapter->activate();
@@ -477,28 +263,20 @@ TEST_F(AdapterTest, UnconnectedPortsAreSilenceAndTheirOutputGoesNowhere) {
     EXPECT_TRUE(probe->of(Kind::set).empty());
 }
 
-// The readouts are read as a screen reads a VST 2 host's display: 30 times a second of audio,
-// whatever the length of the runs; each output holds what the last read gave.
-class ReadoutRate : public AdapterTest, public ::testing::WithParamInterface<uint32_t> {};
-
-TEST_P(ReadoutRate, ThirtyReadsASecondWhateverTheRuns) {
-    const uint32_t length = GetParam();
+// The readouts go to their control outputs after every run, as the core last read them.
+TEST_F(AdapterTest, TheControlOutputsHoldTheReadouts) {
     create(30000.0);  // a read every 1000 frames
     connectAll();
-    for (uint32_t done = 0; done < 30000; done += length) {
-        run(std::min(length, 30000 - done));
-        EXPECT_EQ(control(kMidiActivity), static_cast<float>(probe->reads[kMidiActivity]));
-        EXPECT_EQ(control(kVuLeft), static_cast<float>(probe->reads[kVuLeft]));
-    }
-    EXPECT_EQ(probe->reads[kMidiActivity], 31) << "one at the start, one every 1000 frames";
-    for (int32_t i = 0; i < kNumParams; ++i) {
-        if (lv2ports::isControlOutput(i)) {
-            EXPECT_EQ(probe->reads[i], probe->reads[kMidiActivity]) << kParameters[i].symbol;
+    for (int i = 0; i < 5; ++i) {
+        run(700);
+        for (int32_t p = 0; p < kNumParams; ++p) {
+            if (lv2ports::isControlOutput(p)) {
+                EXPECT_EQ(control(p), static_cast<float>(probe->reads[p])) << kParameters[p].id;
+            }
         }
     }
+    EXPECT_EQ(probe->reads[kMidiActivity], 4) << "at frames 0, 1000, 2000 and 3000";
 }
-
-INSTANTIATE_TEST_SUITE_P(RunLengths, ReadoutRate, ::testing::Values(1u, 64u, 1000u, 4096u));
 
 TEST_F(AdapterTest, APositionInBeatsAloneOrAStoppedTransport) {
     create();
@@ -529,4 +307,4 @@ TEST_F(AdapterTest, APositionInBeatsAloneOrAStoppedTransport) {
 }
 
 }  // namespace
-}  // namespace lv2test
+}  // namespace adaptertest

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace lv2adapter {
+namespace adapter {
 
 namespace {
 
@@ -64,4 +64,4 @@ VstTimeInfo Transport::next() {
     return t;
 }
 
-}  // namespace lv2adapter
+}  // namespace adapter

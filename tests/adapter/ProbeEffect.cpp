@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace lv2test {
+namespace adaptertest {
 
 ProbeEffect* ProbeEffect::last = nullptr;
 
@@ -80,4 +80,4 @@ AEffect* probeEntry(audioMasterCallback master) {
     return (new ProbeEffect(master))->getAeffect();
 }
 
-}  // namespace lv2test
+}  // namespace adaptertest

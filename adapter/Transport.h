@@ -1,4 +1,4 @@
-// The host's transport as LV2 tells it (time:Position objects at frames of a block), turned into
+// The host's transport as a host tells it (where it stands at frames of a block), turned into
 // the time information a VST 2 effect asks for, and carried forward frame by frame between two
 // updates. In 4/4 from the start of a bar at a steady tempo it gives, block for block, the same
 // bits as host/SteadyTransport.h: keep each expression's order.
@@ -9,7 +9,7 @@
 
 #include "aeffectx.h"
 
-namespace lv2adapter {
+namespace adapter {
 
 // What one time:Position says; each property it leaves out keeps its last value.
 struct PositionUpdate {
@@ -58,4 +58,4 @@ class Transport {
     uint64_t since_ = 0;
 };
 
-}  // namespace lv2adapter
+}  // namespace adapter

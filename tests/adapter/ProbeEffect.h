@@ -1,5 +1,5 @@
-// An effect for the adapter's tests, in-process: it has our parameters' count and channels, and
-// keeps every call the adapter makes, in order, with the time information and buffers of each
+// An effect for the adapters' tests, in-process: it has our parameters' count and channels, and
+// keeps every call an adapter makes, in order, with the time information and buffers of each
 // block. It plays twice its input and then scribbles over its input buffers, as effects may.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include "ParameterTable.h"
 #include "audioeffectx.h"
 
-namespace lv2test {
+namespace adaptertest {
 
 struct MidiCall {
     int32_t delta;
@@ -53,4 +53,4 @@ class ProbeEffect : public AudioEffectX {
 
 AEffect* probeEntry(audioMasterCallback master);
 
-}  // namespace lv2test
+}  // namespace adaptertest
