@@ -190,6 +190,16 @@ void Core::midi(uint32_t frame, const uint8_t* bytes, uint32_t size) {
     ++midiCount_;
 }
 
+void Core::note(uint32_t frame, bool on, int channel, int key, double velocity) {
+    if (channel < 0 || channel > 15 || key < 0 || key > 127) return;
+    const double v = std::clamp(velocity, 0.0, 1.0) * 127.0;  // a NaN stays a NaN: no velocity
+    uint8_t byte = v >= 0.0 ? static_cast<uint8_t>(std::lround(v)) : 0;
+    if (on && byte == 0 && v > 0.0) byte = 1;
+    const uint8_t message[3] = {static_cast<uint8_t>((on ? 0x90 : 0x80) | channel),
+                                static_cast<uint8_t>(key), byte};
+    midi(frame, message, 3);
+}
+
 void Core::endRun() {
     applyParameters();
     process(done_, runFrames_, true);

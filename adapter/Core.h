@@ -10,7 +10,8 @@
 //   own on, once, and changes that meet at one frame go in index order; a change to the value the
 //   effect was last given is none. A position of the host's transport splits the run there and
 //   becomes the time information the effect asks for (null until the first one). MIDI messages
-//   reach processEvents with their frames within the block that holds them. The inputs are
+//   reach processEvents with their frames within the block that holds them, and so do note
+//   events of formats that have their own, as MIDI messages. The inputs are
 //   copied before processReplacing, which overwrites its input buffers.
 // - the readouts are read at a display's rate, as a VST 2 host's screen reads them (MIDI
 //   activity, which each read lowers, falls as it would there).
@@ -57,6 +58,9 @@ class Core {
     uint32_t at(uint32_t frame) const;
     void parameter(uint32_t frame, int32_t index, float value);
     void midi(uint32_t frame, const uint8_t* bytes, uint32_t size);
+    // A note event of a format that has its own (channel 0 to 15, key 0 to 127, velocity 0 to 1),
+    // as the MIDI message a VST 2 host would send: a note-on keeps a velocity above 0 above 0.
+    void note(uint32_t frame, bool on, int channel, int key, double velocity);
     void position(uint32_t frame, const PositionUpdate& update);
     void endRun();
 

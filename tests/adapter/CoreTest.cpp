@@ -273,6 +273,39 @@ TEST_F(CoreTest, ARunLongerThanTheLargestBlockGoesInBlocksEachWithItsMidi) {
                                   "block 44\n");
 }
 
+// Note events of the formats that have their own become the MIDI messages a VST 2 host sends.
+TEST_F(CoreTest, NoteEventsBecomeMidiMessages) {
+    struct Case {
+        bool on;
+        int channel, key;
+        double velocity;
+        const char* heard;  // status, key, velocity; empty when nothing reaches the effect
+    };
+    const Case cases[] = {
+        {true, 0, 60, 1.0, "144 60 127"},    {true, 15, 127, 0.5, "159 127 64"},
+        {true, 3, 0, 0.001, "147 0 1"},      {true, 0, 60, 0.0, "144 60 0"},
+        {false, 2, 61, 0.3, "130 61 38"},    {true, 0, 60, 7.0, "144 60 127"},
+        {true, 0, 60, -1.0, "144 60 0"},     {true, 0, 60, std::nan(""), "144 60 0"},
+        {true, 16, 60, 1.0, ""},             {true, -1, 60, 1.0, ""},
+        {true, 0, 128, 1.0, ""},             {false, 0, -1, 1.0, ""},
+    };
+    for (const Case& c : cases) {
+        create();
+        begin(64);
+        core->note(10, c.on, c.channel, c.key, c.velocity);
+        core->endRun();
+        std::string heard;
+        for (const Call& call : probe->of(Kind::events))
+            for (const MidiCall& m : call.midi) {
+                EXPECT_EQ(m.delta, 10);
+                heard = std::to_string(m.status) + " " + std::to_string(m.data1) + " " +
+                        std::to_string(m.data2);
+            }
+        EXPECT_EQ(heard, c.heard) << (c.on ? "on " : "off ") << c.channel << " " << c.key << " "
+                                  << c.velocity;
+    }
+}
+
 TEST_F(CoreTest, MoreMessagesThanOneListHoldsAllArriveBeforeTheirBlockAfterTheChanges) {
     create();
     const int count = Core::kEventRoom + 10;
