@@ -121,8 +121,8 @@ TEST_F(PluginTest, EveryParameterHasANameALabelAndADisplayOverWhatTheBufferHeld)
 }
 
 TEST_F(PluginTest, IndicesOutsideTheTableLeaveTheBufferUntouched) {
-    for (int32_t index :
-         {-1, 27, 10000, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()})
+    for (int32_t index : {-1, int32_t{kNumParams}, 10000, std::numeric_limits<int32_t>::min(),
+                          std::numeric_limits<int32_t>::max()})
         for (int32_t opcode : kTextOpcodes)
             EXPECT_TRUE(written(*plugin, opcode, index).untouched)
                 << "opcode " << opcode << " at " << index;
@@ -175,7 +175,7 @@ TEST_F(PluginTest, FreqAndFreqAltShareOneMember) {
 }
 
 TEST_F(PluginTest, IndicesOutsideTheTableReadZeroAndChangeNothing) {
-    for (int32_t index : {-1, 27, 10000, std::numeric_limits<int32_t>::min()}) {
+    for (int32_t index : {-1, int32_t{kNumParams}, 10000, std::numeric_limits<int32_t>::min()}) {
         plugin->setParameter(index, 0.9f);
         EXPECT_EQ(plugin->getParameter(index), 0.0f) << index;
     }
