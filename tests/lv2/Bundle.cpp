@@ -58,6 +58,17 @@ int32_t Bundle::portOf(const std::string& symbol) const {
     return port ? static_cast<int32_t>(lilv_port_get_index(plugin_, port)) : -1;
 }
 
+std::vector<std::string> Bundle::uis() const {
+    std::vector<std::string> uris;
+    LilvUIs* all = plugin_ ? lilv_plugin_get_uis(plugin_) : nullptr;
+    if (!all) return uris;
+    LILV_FOREACH(uis, i, all) {
+        uris.push_back(lilv_node_as_uri(lilv_ui_get_uri(lilv_uis_get(all, i))));
+    }
+    lilv_uis_free(all);
+    return uris;
+}
+
 std::vector<std::string> Bundle::presets() const {
     std::vector<std::string> uris;
     const Node presetClass(lilv_new_uri(world_, LV2_PRESETS__Preset));
