@@ -7,10 +7,10 @@
 #   install.sh CMAKE BUILD home           installs with CMake's own prefix, for a temporary HOME
 #
 # BUILT_LV2_BUNDLE names the bundle in the build tree that the installed one must equal. In a build
-# for another processor, EMULATOR names the program that runs the installed tools. The plug-in's
-# URI comes from the build's identity.sh.
+# for another processor, EMULATOR names the program that runs the installed tools.
 # Both are staged under DESTDIR, so that nothing lands outside the test's folder even when the
-# install goes wrong; the installed files are run from there.
+# install goes wrong; the installed files are run from there. The LV2 plug-in's URI comes from the
+# build's identity.sh.
 set -euo pipefail
 : "${BUILT_LV2_BUNDLE:?}"
 cmake=$1 build=$2 layout=$3 prefix=${4:-}
