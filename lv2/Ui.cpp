@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Identity.h"
 #include "MyVstMain.h"
 #include "Panel.h"
 
@@ -27,7 +28,7 @@ const void* featureData(const LV2_Feature* const* features, const char* uri) {
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*,
                          LV2UI_Write_Function write, LV2UI_Controller controller,
                          LV2UI_Widget* widget, const LV2_Feature* const* features) {
-    if (!pluginUri || std::strcmp(pluginUri, BRAKVANE_LV2_URI) != 0 || !widget) return nullptr;
+    if (!pluginUri || std::strcmp(pluginUri, identity::kLv2Uri) != 0 || !widget) return nullptr;
     const void* parent = featureData(features, LV2_UI__parent);
     const auto* resize = static_cast<const LV2UI_Resize*>(featureData(features, LV2_UI__resize));
     lv2ui::Host host;
@@ -66,7 +67,7 @@ const void* extensionData(const char* uri) {
     return uri && std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &kIdle : nullptr;
 }
 
-const LV2UI_Descriptor kDescriptor = {BRAKVANE_LV2_UI_URI, instantiate, cleanup, portEvent,
+const LV2UI_Descriptor kDescriptor = {identity::kLv2UiUri, instantiate, cleanup, portEvent,
                                       extensionData};
 
 }  // namespace

@@ -29,6 +29,7 @@ done
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)" >/dev/null
+source build-bench/identity.sh  # our URI and name, from src/Identity.h
 
 # Our build's bundle first, then Debian's plug-ins.
 export LV2_PATH=$PWD/build-bench/bundles:/usr/lib/lv2
@@ -36,7 +37,7 @@ export XDG_STATE_HOME=$(mktemp -d)  # the effect's dump file
 trap 'rm -rf "$XDG_STATE_HOME"' EXIT
 
 plugins=(
-  "urn:brakvane:filter|filter (ours)"
+  "$BRAKVANE_LV2_URI|$BRAKVANE_EFFECT_NAME (ours)"
   "http://calf.sourceforge.net/plugins/Crusher|Calf Crusher"
   "http://calf.sourceforge.net/plugins/EnvelopeFilter|Calf Envelope Filter"
   "urn:zamaudio:ZamEQ2|ZamEQ2"
@@ -69,7 +70,7 @@ for entry in "${plugins[@]}"; do
     printf '%-22s %s\n' "$label" "skipped by lv2bench: ${why:-it ran nothing}"
     continue
   fi
-  [ "$uri" = urn:brakvane:filter ] && ours=$best
+  [ "$uri" = "$BRAKVANE_LV2_URI" ] && ours=$best
   awk -v label="$label" -v s="$best" -v n="$frames" -v ours="$ours" 'BEGIN {
     printf "%-22s %10.6f %10.2f %8s\n", label, s, s * 1e9 / n,
       ours == "" ? "-" : sprintf("%.2f", s / ours) }'

@@ -36,9 +36,10 @@ check() {  # name, then the command that must succeed
 
 # Windows' own DLLs; anything else (the compiler's runtimes, zlib, libpng) must be linked in.
 system_dlls='^(kernel32|user32|gdi32|msvcrt|advapi32|shell32|ole32|comctl32|msimg32|uxtheme)\.dll$'
-exports_are_entries() {
+exports_are_entries() {  # the tools' triple, the DLL, the names it must export
   [ "$("$1-objdump" -p "$2" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-        sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p' | sort | tr '\n' ' ')" = "VSTPluginMain main " ]
+        sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p' | sort | tr '\n' ' ')" = \
+    "$(printf '%s\n' $3 | sort | tr '\n' ' ')" ]
 }
 needs_only_system_dlls() {
   local dlls
@@ -50,7 +51,9 @@ echo "== the DLLs' exports and dependencies"
 for build in i686:build-win32 x86_64:build-win64; do
   triple=${build%%:*}-w64-mingw32
   dll=${build#*:}/brakvane.dll
-  check "$dll exports exactly main and VSTPluginMain" exports_are_entries "$triple" "$dll"
+  source "${build#*:}/identity.sh"  # BRAKVANE_VST2_ENTRIES: src/Identity.h's kVst2Entries
+  check "$dll exports exactly $BRAKVANE_VST2_ENTRIES" exports_are_entries "$triple" "$dll" \
+    "$BRAKVANE_VST2_ENTRIES"
   check "$dll needs only Windows' own DLLs" needs_only_system_dlls "$triple" "$dll"
 done
 

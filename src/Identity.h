@@ -19,11 +19,17 @@ inline constexpr int32_t kVendorVersion = 1000;
 inline constexpr const char* kVersion = "1.0";
 // VST 2's plug-in category: an effect.
 inline constexpr int32_t kCategory = 1;
+// The VST 2 binary's exports, all of them the one entry function: hosts look for VSTPluginMain
+// first, older ones for main. CMake writes the export lists of the Linux and Windows binaries
+// from these.
+inline constexpr const char* kVst2Entries[] = {"VSTPluginMain", "main"};
 
 inline constexpr const char* kLv2Uri = "urn:brakvane:filter";
 inline constexpr const char* kLv2UiUri = "urn:brakvane:filter:ui";
 // A factory program's LV2 preset is this and its number in two digits: ...:preset:08.
 inline constexpr const char* kLv2PresetPrefix = "urn:brakvane:filter:preset:";
+
+// The VST 3 class ids and the CLAP id join these when those formats come.
 
 // The editor's panel, in pixels.
 inline constexpr int kPanelWidth = 422;

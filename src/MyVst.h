@@ -1,5 +1,6 @@
 // The effect: bit crusher, resonant four-section filter, LFO and envelope modulation, beat-synced
-// scramble buffer, wet/dry mix and output volume, with 27 parameters and 16 programs.
+// scramble buffer, wet/dry mix and output volume, with the parameters and programs of
+// ParameterTable.h.
 #pragma once
 
 #include <cstdint>

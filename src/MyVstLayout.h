@@ -2,6 +2,7 @@
 // editor adds them. The editor, the art generator and the tests all place the controls from here.
 #pragma once
 
+#include "Identity.h"
 #include "ImageIds.h"
 #include "ParameterTable.h"
 
@@ -17,7 +18,7 @@ struct Image {
 };
 
 // The panel picture fixes the window's size.
-inline constexpr Image kPanelImage{IDB_PANEL, 422, 318, 1};
+inline constexpr Image kPanelImage{IDB_PANEL, identity::kPanelWidth, identity::kPanelHeight, 1};
 inline constexpr Image kKnobImage{IDB_KNOB, 49, 48, 63};
 inline constexpr Image kSwitchImage{IDB_SWITCH, 25, 77, 3};
 inline constexpr Image kButtonImage{IDB_BUTTON, 20, 20, 2};  // off above, on below

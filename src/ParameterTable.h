@@ -1,4 +1,4 @@
-// The 27 parameters and the 16 programs as data: one row per parameter with all that the code
+// The parameters and the programs as data: one row per parameter with all that the code
 // needs to know of it, the program record, the order in which a program is applied and the
 // factory presets. It needs nothing of the plug-in interface, so the tools and tests that meet
 // the effect only through its binary read the same facts as the effect itself.

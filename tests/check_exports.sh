@@ -1,12 +1,11 @@
 #!/bin/sh
-# A plug-in must export its entry functions and nothing else: by default the VST 2 plug-in's two,
-# else the names given after the binary.
+# A plug-in must export its entry functions and nothing else: the names given after the binary.
 #
-#   check_exports.sh BINARY [NAME...]
+#   check_exports.sh BINARY NAME...
 set -eu
 binary=$1
 shift
-[ $# -gt 0 ] || set -- VSTPluginMain main
+[ $# -gt 0 ] || { echo "usage: check_exports.sh BINARY NAME..." >&2; exit 2; }
 expected=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
 exports=$(nm -D --defined-only "$binary" | awk '{print $3}' | sort | tr '\n' ' ')
 if [ "$exports" != "$expected" ]; then

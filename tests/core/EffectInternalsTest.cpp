@@ -1,5 +1,6 @@
 // The effect's members after construction and the setter's derived values, where no host can
-// look; and construction that cannot get its buffers.
+// look; what the first blocks hear, whatever memory the effect was built in; and construction
+// that cannot get its buffers.
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "MyVst.h"
 #include "MyVstMain.h"
@@ -48,28 +50,74 @@ bool allZero(const float* buffer, int32_t size) {
 
 }  // namespace
 
-TEST_F(EffectTest, ConstructionLeavesTheDocumentedState) {
+TEST_F(EffectTest, ConstructionLeavesSilentBuffersOnProgramZero) {
     MyVst effect(vsthost::InProcessHost::callback);
     ASSERT_TRUE(effect.isUsable());
     EXPECT_EQ(effect.scramble.glitchBufferSize, 440000);
     EXPECT_TRUE(allZero(effect.scramble.glitchBufferL, 440000));
     EXPECT_TRUE(allZero(effect.scramble.glitchBufferR, 440000));
     EXPECT_EQ(effect.getProgram(), 0);
-    EXPECT_EQ(effect.scramble.glitchPos, 0);
-    EXPECT_EQ(effect.scramble.sliceIndex, 0);
-    EXPECT_EQ(effect.scramble.barSamplePos, 0);
-    EXPECT_EQ(effect.scramble.fGlitchGain, 1.0f);
-    EXPECT_FALSE(effect.scramble.glitchFadeIn);
-    EXPECT_FALSE(effect.scramble.glitchFadeOut);
-    EXPECT_EQ(effect.lfo.lfoCounter, 0u);
-    EXPECT_EQ(effect.midiNoteRange, 350);
-    EXPECT_EQ(effect.fMidiNoteRange, 1.0f);
-    // Program 0's kSens 0.055 replaced the 0.02 that construction set first.
-    EXPECT_EQ(effect.attackMs, 54);
-    EXPECT_EQ(effect.releaseMs, 109);
-    EXPECT_EQ(effect.beatDivision, 8);
-    const chain::Filter f = effect.filter;
-    for (int c = 0; c < 2; ++c) EXPECT_EQ(f.b0[c] + f.b1[c] + f.b2[c] + f.b3[c] + f.b4[c], 0.0f);
+}
+
+// The whole numbers the setter derives (attackMs, releaseMs, midiNoteRange, beatDivision) are,
+// after construction, what the setter derives from the values the effect holds: construction
+// leaves none of them beside its value. Another effect, moved away and back, must agree.
+TEST_F(EffectTest, ConstructionLeavesEveryDerivedNumberAsTheSetterDerivesIt) {
+    const MyVst built(vsthost::InProcessHost::callback);
+    MyVst set(vsthost::InProcessHost::callback);
+    for (const ParameterRow& row : kParameters) {
+        if (!row.whole) continue;
+        const int32_t index = static_cast<int32_t>(&row - kParameters);
+        set.setParameter(index, 0.9f);
+        set.setParameter(index, built.*row.value);
+        EXPECT_EQ(set.*row.whole, built.*row.whole) << row.id;
+    }
+    set.setParameter(kBeat, 0.0f);
+    set.setParameter(kBeat, built.fBeat);
+    EXPECT_EQ(set.beatDivision, built.beatDivision);
+}
+
+// What the first blocks hear depends on nothing that construction leaves unset: effects built
+// over memory of any content sound the same, bit for bit, on every program a host may choose
+// first, and report the same values.
+TEST_F(EffectTest, WhatTheFirstBlocksHearDoesNotDependOnTheMemoryTheEffectWasBuiltIn) {
+    VstTimeInfo time = testing_support::hostTime;
+    vsthost::InProcessHost host(&time);
+    const auto heard = [&](unsigned char fill, int32_t program) {
+        void* memory = ::operator new(sizeof(MyVst), std::align_val_t(alignof(MyVst)));
+        std::memset(memory, fill, sizeof(MyVst));
+        MyVst* effect = new (memory) MyVst(vsthost::InProcessHost::callback);
+        host.attach(effect->getAeffect());
+        effect->setProgram(program);
+        std::srand(1);  // the scramble's slices draw from rand()
+        constexpr int kFrames = 512;
+        std::vector<float> in[2], out[2], heard;
+        for (int block = 0; block < 8; ++block) {
+            for (int c = 0; c < 2; ++c) {
+                in[c].resize(kFrames);
+                out[c].assign(kFrames, 0.0f);
+                for (int i = 0; i < kFrames; ++i)
+                    in[c][i] = 0.5f * std::sin(0.01f * (block * kFrames + i) * (c + 1));
+            }
+            float* inputs[2] = {in[0].data(), in[1].data()};
+            float* outputs[2] = {out[0].data(), out[1].data()};
+            effect->processReplacing(inputs, outputs, kFrames);
+            for (int c = 0; c < 2; ++c) heard.insert(heard.end(), out[c].begin(), out[c].end());
+        }
+        for (int32_t i = 0; i < kNumParams; ++i) heard.push_back(effect->getParameter(i));
+        effect->~MyVst();
+        ::operator delete(memory, std::align_val_t(alignof(MyVst)));
+        return heard;
+    };
+    for (int32_t program = 0; program < kNumPrograms; ++program) {
+        const std::vector<float> zeros = heard(0x00, program);
+        for (unsigned char fill : {0xFF, 0x5A, 0x7F}) {
+            const std::vector<float> other = heard(fill, program);
+            ASSERT_EQ(other.size(), zeros.size());
+            EXPECT_EQ(std::memcmp(other.data(), zeros.data(), zeros.size() * sizeof(float)), 0)
+                << "program " << program << ", built over bytes " << int(fill);
+        }
+    }
 }
 
 TEST_F(EffectTest, ResumeSilencesTheBuffersAndKeepsSliceAndFadeState) {

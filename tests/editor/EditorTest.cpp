@@ -208,8 +208,11 @@ TEST_F(EditorTest, ParametersWithoutAControlChangeNothingAndAreNotRead) {
     std::vector<int> counts;
     for (const layout::Control& c : layout::kControls)
         counts.push_back(fx.control(c.tag)->getDrawCount());
-    fx.effect().fMidiActivity = 1.0f;  // every read of index 14 would lower it
-    for (int32_t index : {3, 11, 12, 13, 14, 15, 18, 20, 21, 22, -1, 27, 1000}) {
+    fx.effect().fMidiActivity = 1.0f;  // every read of kMidiActivity would lower it
+    std::vector<int32_t> withoutControl = {-1, kNumParams, 1000};
+    for (int32_t index = 0; index < kNumParams; ++index)
+        if (layout::rowOf(index) < 0) withoutControl.push_back(index);
+    for (int32_t index : withoutControl) {
         fx.effect().setParameter(index, 0.9f);
         fx.editor().setParameter(index, 0.9f);
     }

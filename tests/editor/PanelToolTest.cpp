@@ -60,17 +60,20 @@ TEST_F(PanelToolTest, WritesTheEditorsPictureForTheProgramAndSettingsGiven) {
 }
 
 TEST_F(PanelToolTest, RefusesWhatItCannotDo) {
+    // The first numbers past the programs and the parameters.
+    const std::string noProgram = std::to_string(kNumPrograms);
+    const std::string noParameter = std::to_string(kNumParams);
     const struct {
         std::string arguments;
         int status;
         std::string says;
     } cases[] = {
         {"", 2, "no output file"},
-        {"--program 16 OUT", 2, "no program 16"},
+        {"--program " + noProgram + " OUT", 2, "no program " + noProgram},
         {"--program 1.5 OUT", 2, "no program 1.5"},
         {"--program", 2, "missing value after --program"},
         {"--set Nope=1 OUT", 2, "no parameter Nope"},
-        {"--set 27=1 OUT", 2, "no parameter 27"},
+        {"--set " + noParameter + "=1 OUT", 2, "no parameter " + noParameter},
         {"--set Freq OUT", 2, "--set needs NAME=VALUE"},
         {"--set Freq=loud OUT", 2, "not a number: loud"},
         {"--loud OUT", 2, "unknown option --loud"},

@@ -9,10 +9,12 @@
 # BUILT_LV2_BUNDLE names the bundle in the build tree that the installed one must equal. In a build
 # for another processor, EMULATOR names the program that runs the installed tools.
 # Both are staged under DESTDIR, so that nothing lands outside the test's folder even when the
-# install goes wrong; the installed files are run from there.
+# install goes wrong; the installed files are run from there. The LV2 plug-in's URI comes from the
+# build's identity.sh.
 set -euo pipefail
 : "${BUILT_LV2_BUNDLE:?}"
 cmake=$1 build=$2 layout=$3 prefix=${4:-}
+source "$build/identity.sh"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -65,12 +67,12 @@ if [ -n "$system_bundle" ] && [ "$layout" = home ]; then
   echo "$system_bundle is installed on this machine: not asking lv2ls for the user's bundle"
 else
   "${lv2_env[@]}" lv2ls >"$tmp/lv2ls.out" || fail "lv2ls did not run"
-  grep -qxF urn:brakvane:filter "$tmp/lv2ls.out" ||
-    { cat "$tmp/lv2ls.out"; fail "lv2ls does not list urn:brakvane:filter"; }
-  "${lv2_env[@]}" lv2info urn:brakvane:filter >"$tmp/lv2info.out" || fail "lv2info did not run"
+  grep -qxF "$BRAKVANE_LV2_URI" "$tmp/lv2ls.out" ||
+    { cat "$tmp/lv2ls.out"; fail "lv2ls does not list $BRAKVANE_LV2_URI"; }
+  "${lv2_env[@]}" lv2info "$BRAKVANE_LV2_URI" >"$tmp/lv2info.out" || fail "lv2info did not run"
   [ "$(awk '$1 == "Binary:" { print $2; exit }' "$tmp/lv2info.out")" = "file://$bundle/brakvane_lv2.so" ] ||
     { cat "$tmp/lv2info.out"; fail "lv2info does not find the plug-in in $bundle"; }
-  echo "$layout: lv2ls and lv2info find urn:brakvane:filter in $bundle"
+  echo "$layout: lv2ls and lv2info find $BRAKVANE_LV2_URI in $bundle"
 fi
 
 render() {  # runs the installed renderer in a plain environment of the test's own

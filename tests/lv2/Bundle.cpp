@@ -3,8 +3,10 @@
 #include <lv2/atom/atom.h>
 #include <lv2/presets/presets.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace lv2test {
 
@@ -56,6 +58,34 @@ int32_t Bundle::portOf(const std::string& symbol) const {
     const Node s(lilv_new_string(world_, symbol.c_str()));
     const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin_, s.node);
     return port ? static_cast<int32_t>(lilv_port_get_index(plugin_, port)) : -1;
+}
+
+std::vector<std::string> Bundle::scalePointLabels(uint32_t port) const {
+    std::vector<std::pair<float, std::string>> points;
+    const LilvPort* p = plugin_ ? lilv_plugin_get_port_by_index(plugin_, port) : nullptr;
+    LilvScalePoints* all = p ? lilv_port_get_scale_points(plugin_, p) : nullptr;
+    if (!all) return {};
+    LILV_FOREACH(scale_points, i, all) {
+        const LilvScalePoint* point = lilv_scale_points_get(all, i);
+        points.emplace_back(lilv_node_as_float(lilv_scale_point_get_value(point)),
+                            lilv_node_as_string(lilv_scale_point_get_label(point)));
+    }
+    lilv_scale_points_free(all);
+    std::sort(points.begin(), points.end());
+    std::vector<std::string> labels;
+    for (const auto& point : points) labels.push_back(point.second);
+    return labels;
+}
+
+std::vector<std::string> Bundle::uis() const {
+    std::vector<std::string> uris;
+    LilvUIs* all = plugin_ ? lilv_plugin_get_uis(plugin_) : nullptr;
+    if (!all) return uris;
+    LILV_FOREACH(uis, i, all) {
+        uris.push_back(lilv_node_as_uri(lilv_ui_get_uri(lilv_uis_get(all, i))));
+    }
+    lilv_uis_free(all);
+    return uris;
 }
 
 std::vector<std::string> Bundle::presets() const {

@@ -1,5 +1,5 @@
 // The built bundle as hosts read it, through Debian's lilv: the plug-in's ports with their
-// defaults, and the port values of each preset.
+// defaults and named positions, its UIs, and the port values of each preset.
 #pragma once
 
 #include <lilv/lilv.h>
@@ -28,6 +28,10 @@ class Bundle {
     float maximum(uint32_t port) const;
     // The port of a symbol, or -1.
     int32_t portOf(const std::string& symbol) const;
+    // The labels of the port's lv2:scalePoint positions, from the lowest value up.
+    std::vector<std::string> scalePointLabels(uint32_t port) const;
+    // The URIs of the plug-in's UIs.
+    std::vector<std::string> uis() const;
     // The presets' URIs, and the port values (by symbol) that a host applies for one.
     std::vector<std::string> presets() const;
     std::map<std::string, float> presetValues(const std::string& presetUri) const;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Bundle.h"
+#include "Identity.h"
 #include "Lv2Host.h"
 #include "Ports.h"
 #include "SteadyTransport.h"
@@ -151,7 +152,7 @@ class Lv2PluginTest : public ::testing::Test {
     lv2host::UridMap map;
     lv2host::Library library{BRAKVANE_LV2_BINARY};
     const LV2_Descriptor* descriptor = nullptr;
-    Bundle bundle{BRAKVANE_LV2_BUNDLE, BRAKVANE_LV2_URI, map};
+    Bundle bundle{BRAKVANE_LV2_BUNDLE, identity::kLv2Uri, map};
 };
 
 void expectSameSound(const std::vector<float>& lv2, const std::vector<float>& vst2) {
@@ -165,7 +166,7 @@ void expectSameSound(const std::vector<float>& lv2, const std::vector<float>& vs
 }
 
 TEST_F(Lv2PluginTest, OneDescriptorWithTheBundlesUri) {
-    EXPECT_STREQ(descriptor->URI, BRAKVANE_LV2_URI);
+    EXPECT_STREQ(descriptor->URI, identity::kLv2Uri);
     EXPECT_EQ(library.descriptor(1), nullptr);
     EXPECT_EQ(bundle.ports(), lv2ports::kNumPorts);
     for (const ParameterRow& row : kParameters) {
@@ -260,7 +261,7 @@ class PresetSound : public Lv2PluginTest, public ::testing::WithParamInterface<i
 TEST_P(PresetSound, AsItsProgram) {
     const int32_t program = GetParam();
     char uri[64];
-    std::snprintf(uri, sizeof uri, "%s:preset:%02d", BRAKVANE_LV2_URI, program);
+    std::snprintf(uri, sizeof uri, "%s%02d", identity::kLv2PresetPrefix, program);
     const std::map<std::string, float> values = bundle.presetValues(uri);
     ASSERT_FALSE(values.empty()) << uri;
     std::vector<float> controls = ports({});

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "Bundle.h"
+#include "Identity.h"
 #include "ParameterTable.h"
+#include "Ports.h"
 #include "TestSupport.h"
 
 extern char** environ;
@@ -110,17 +112,22 @@ TEST_F(ToolsTest, TheValidatorFindsNothingToSay) {
 TEST_F(ToolsTest, Lv2lsListsThePluginByUriAndByName) {
     Outcome r = run({"lv2ls"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, BRAKVANE_LV2_URI "\n");
+    EXPECT_EQ(r.out, std::string(identity::kLv2Uri) + "\n");
     r = run({"lv2ls", "-n"});
-    EXPECT_EQ(r.out, "filter\n");
+    EXPECT_EQ(r.out, std::string(identity::kEffectName) + "\n");
 }
 
 TEST_F(ToolsTest, Lv2infoShowsTheMakerEveryPortAndEveryPreset) {
-    const Outcome r = run({"lv2info", BRAKVANE_LV2_URI});
+    const Outcome r = run({"lv2info", identity::kLv2Uri});
     ASSERT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("Name:              filter\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Author:            Velmoran\n"), std::string::npos) << r.out;
-    const char* const fixed[] = {"in_l", "in_r", "out_l", "out_r", "events", "transport"};
+    EXPECT_NE(r.out.find(std::string("Name:              ") + identity::kEffectName + "\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(std::string("Author:            ") + identity::kVendor + "\n"),
+              std::string::npos)
+        << r.out;
+    std::vector<const char*> fixed = {lv2ports::kTransportPort.symbol};
+    for (const lv2ports::FixedPort& port : lv2ports::kFixedPorts) fixed.push_back(port.symbol);
     for (const char* symbol : fixed)
         EXPECT_NE(r.out.find(std::string("Symbol:      ") + symbol + "\n"), std::string::npos)
             << symbol;
@@ -202,9 +209,9 @@ class Lv2apply : public ToolsTest, public ::testing::WithParamInterface<ApplyCas
         writeFloatWav(path("in.wav"), c.rate, stereo);
         if (c.program >= 0) {
             lv2host::UridMap map;
-            Bundle bundle(BRAKVANE_LV2_BUNDLE, BRAKVANE_LV2_URI, map);
+            Bundle bundle(BRAKVANE_LV2_BUNDLE, identity::kLv2Uri, map);
             char uri[64];
-            std::snprintf(uri, sizeof uri, "%s:preset:%02d", BRAKVANE_LV2_URI, c.program);
+            std::snprintf(uri, sizeof uri, "%s%02d", identity::kLv2PresetPrefix, c.program);
             ports = bundle.presetValues(uri);
             ASSERT_FALSE(ports.empty());
         }
@@ -220,7 +227,7 @@ class Lv2apply : public ToolsTest, public ::testing::WithParamInterface<ApplyCas
             std::snprintf(value, sizeof value, "%.9g", static_cast<double>(v));
             tool.insert(tool.end(), {"-c", symbol, value});
         }
-        tool.push_back(BRAKVANE_LV2_URI);
+        tool.push_back(identity::kLv2Uri);
         return run(tool, true, lv2Path);
     }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Bundle.h"
+#include "Identity.h"
 #include "Lv2Host.h"
 #include "PanelPicture.h"
 #include "Ports.h"
@@ -37,7 +38,7 @@ class UiTest : public ::testing::Test {
     }
 
     std::unique_ptr<UiInstance> open(XWindow in, Offer offer = {},
-                                     const std::string& plugin = BRAKVANE_LV2_URI) {
+                                     const std::string& plugin = identity::kLv2Uri) {
         offer.parent = in;
         return std::make_unique<UiInstance>(library.descriptor(0), plugin, BRAKVANE_LV2_BUNDLE "/",
                                             offer);
@@ -113,8 +114,8 @@ TEST_F(UiTest, RefusesCleanlyWithoutAParentWindowOrForAnotherPlugin) {
         bool withParent;
         std::string plugin;
     } cases[] = {
-        {"no parent window", {}, false, BRAKVANE_LV2_URI},
-        {"no feature at all", {0, false, false, false}, false, BRAKVANE_LV2_URI},
+        {"no parent window", {}, false, identity::kLv2Uri},
+        {"no feature at all", {0, false, false, false}, false, identity::kLv2Uri},
         {"another plug-in's URI", {}, true, "urn:brakvane:other"},
     };
     for (const auto& c : cases) {
@@ -254,7 +255,7 @@ TEST_F(UiTest, AnEditWritesWhatItSetsOffAfterItself) {
 // whose effect is the DSP's code, then shows what the live one shows after the edit.
 TEST_F(UiTest, ThePortsAfterAnEditReopenAsTheEditLeftThem) {
     lv2host::UridMap map;
-    const lv2test::Bundle bundle(BRAKVANE_LV2_BUNDLE, BRAKVANE_LV2_URI, map);
+    const lv2test::Bundle bundle(BRAKVANE_LV2_BUNDLE, identity::kLv2Uri, map);
     ASSERT_TRUE(bundle.found());
     std::vector<float> ports(lv2ports::kNumPorts);
     for (uint32_t p = 0; p < lv2ports::kNumPorts; ++p) ports[p] = bundle.defaultValue(p);

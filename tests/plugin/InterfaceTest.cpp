@@ -1,6 +1,8 @@
-// What a host sees of the plug-in binary: entry functions, the structure, identity, canDo.
+// What a host sees of the plug-in binary: entry functions, the structure, the identity requests,
+// canDo. What the identity is, the contract test holds (ContractTest.cpp).
 #include <cstring>
 
+#include "Identity.h"
 #include "Library.h"
 #include "ParameterTable.h"
 #include "TestSupport.h"
@@ -24,7 +26,7 @@ TEST(EntryTest, BothEntryNamesCreateAnEffectAndAHostAnsweringVersionZeroGetsNull
     vsthost::Library library;
     std::string error;
     ASSERT_TRUE(library.open(BRAKVANE_PLUGIN, &error)) << error;
-    for (const char* name : {"VSTPluginMain", "main"}) {
+    for (const char* name : identity::kVst2Entries) {
         SCOPED_TRACE(name);
         auto entry = reinterpret_cast<Entry>(library.symbol(name));
         ASSERT_NE(entry, nullptr);
@@ -32,7 +34,6 @@ TEST(EntryTest, BothEntryNamesCreateAnEffectAndAHostAnsweringVersionZeroGetsNull
         AEffect* effect = entry(versionOnlyHost);
         ASSERT_NE(effect, nullptr);
         EXPECT_EQ(effect->magic, kEffectMagic);
-        EXPECT_EQ(effect->uniqueID, 0x41446C79);
         EXPECT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f), 1);
         versionAnswer = 0;
         EXPECT_EQ(entry(versionOnlyHost), nullptr);
@@ -40,13 +41,12 @@ TEST(EntryTest, BothEntryNamesCreateAnEffectAndAHostAnsweringVersionZeroGetsNull
     EXPECT_EQ(reinterpret_cast<Entry>(library.symbol("main_plugin")), nullptr);
 }
 
-TEST_F(PluginTest, AnnouncesStereoProgramsParametersIdAndFlags) {
+TEST_F(PluginTest, AnnouncesStereoTheTablesProgramsAndParametersAndFlags) {
     const AEffect* e = plugin->effect();
     EXPECT_EQ(e->numInputs, 2);
     EXPECT_EQ(e->numOutputs, 2);
-    EXPECT_EQ(e->numPrograms, 16);
-    EXPECT_EQ(e->numParams, 27);
-    EXPECT_EQ(e->uniqueID, CCONST('A', 'D', 'l', 'y'));
+    EXPECT_EQ(e->numPrograms, kNumPrograms);
+    EXPECT_EQ(e->numParams, kNumParams);
     EXPECT_EQ(e->flags & (effFlagsHasVu | effFlagsCanReplacing),
               effFlagsHasVu | effFlagsCanReplacing);
     EXPECT_EQ(e->flags & (effFlagsProgramChunks | effFlagsIsSynth | effFlagsCanDoubleReplacing), 0);
@@ -55,11 +55,7 @@ TEST_F(PluginTest, AnnouncesStereoProgramsParametersIdAndFlags) {
     EXPECT_EQ(plugin->program(), 0);
 }
 
-TEST_F(PluginTest, IdentityAnswers) {
-    EXPECT_EQ(plugin->effectName(), "filter");
-    EXPECT_EQ(plugin->productString(), "Filter");
-    EXPECT_EQ(plugin->vendorString(), "Velmoran");
-    EXPECT_EQ(plugin->vendorVersion(), 1000);
+TEST_F(PluginTest, IdentityRequestsAnswerAnEffectOfTheInterfacesVersion) {
     EXPECT_EQ(plugin->category(), kPlugCategEffect);
     EXPECT_EQ(plugin->vstVersion(), 2300);
     for (const int32_t opcode : {effGetEffectName, effGetVendorString, effGetProductString}) {

@@ -2,67 +2,22 @@
 // the parameter table lists every parameter in the host's order with its name and unit label,
 // and names a panel control exactly where the editor has one; the programs table lists every
 // program by name with its picture. A name changed on either side fails here.
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "MarkdownTable.h"
 #include "MyVstLayout.h"
 #include "TestSupport.h"
 
+using testing_support::MarkdownTable;
 using testing_support::PluginTest;
 using testing_support::readFile;
+using testing_support::tableAfter;
 
 namespace {
 
 const std::string kDocs = std::string(BRAKVANE_SOURCE_DIR) + "/docs/";
-
-std::string trimmed(const std::string& s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-// The cells of one row of a Markdown table, "| a | b |".
-std::vector<std::string> cellsOf(const std::string& line) {
-    std::vector<std::string> cells;
-    size_t from = 1;
-    for (size_t bar; (bar = line.find('|', from)) != std::string::npos; from = bar + 1)
-        cells.push_back(trimmed(line.substr(from, bar - from)));
-    return cells;
-}
-
-struct Table {
-    std::vector<std::string> header;
-    std::vector<std::vector<std::string>> rows;
-
-    // The position of the column with this heading; the header's size if there is none.
-    size_t column(const std::string& heading) const {
-        size_t c = 0;
-        while (c < header.size() && header[c] != heading) ++c;
-        return c;
-    }
-};
-
-// The first table after the line that is exactly heading: its header, then its rows up to the
-// first line that is not one.
-Table tableAfter(const std::string& text, const std::string& heading) {
-    std::vector<std::string> lines;
-    for (size_t from = 0; from < text.size();) {
-        const size_t end = std::min(text.find('\n', from), text.size());
-        lines.push_back(text.substr(from, end - from));
-        from = end + 1;
-    }
-    Table table;
-    size_t i = 0;
-    while (i < lines.size() && lines[i] != heading) ++i;
-    while (i < lines.size() && lines[i].rfind("|", 0) != 0) ++i;
-    if (i + 1 >= lines.size()) return table;
-    table.header = cellsOf(lines[i]);
-    for (i += 2; i < lines.size() && lines[i].rfind("|", 0) == 0; ++i)
-        table.rows.push_back(cellsOf(lines[i]));
-    return table;
-}
 
 // A label as the manual writes it: in a code span, or a dash for the empty text.
 std::string labelIn(const std::string& cell) {
@@ -84,7 +39,8 @@ const char* kindWord(layout::Kind kind) {
 }  // namespace
 
 TEST_F(PluginTest, TheManualsParameterTableIsEveryParameterInTheHostsOrder) {
-    const Table table = tableAfter(readFile(kDocs + "manual.md"), "## Parameters and controls");
+    const MarkdownTable table =
+        tableAfter(readFile(kDocs + "manual.md"), "## Parameters and controls");
     const size_t index = table.column("Index"), name = table.column("Name"),
                  control = table.column("Panel control"), label = table.column("Label");
     for (size_t c : {index, name, control, label}) ASSERT_LT(c, table.header.size());
@@ -110,7 +66,7 @@ TEST_F(PluginTest, TheManualsParameterTableIsEveryParameterInTheHostsOrder) {
 }
 
 TEST_F(PluginTest, TheManualListsEveryProgramByNameWithItsPicture) {
-    const Table table = tableAfter(readFile(kDocs + "manual.md"), "## Programs");
+    const MarkdownTable table = tableAfter(readFile(kDocs + "manual.md"), "## Programs");
     const size_t number = table.column("#"), name = table.column("Name"),
                  picture = table.column("Picture");
     for (size_t c : {number, name, picture}) ASSERT_LT(c, table.header.size());

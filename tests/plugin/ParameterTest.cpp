@@ -1,4 +1,5 @@
-// The 27 parameters through the binary: setter side effects, getter, names, labels, displays.
+// The parameters through the binary: setter side effects, getter, names, labels, displays. What
+// each index is called is the contract test's (ContractTest.cpp).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -67,44 +68,12 @@ std::string folded(const std::string& name) {
 
 }  // namespace
 
+// Every index writes its three texts into the host's buffer and stops within the room; the names
+// fit the 15 characters hosts show and stay apart however the renderer's --set spells them.
 TEST_F(PluginTest, EveryParameterHasANameALabelAndADisplayOverWhatTheBufferHeld) {
-    const struct {
-        int32_t index;
-        const char* name;
-        const char* label;
-    } texts[] = {
-        {kFreq, "Freq", "Hz"},
-        {kQ, "Q", "factor"},
-        {kSens, "Sens", "ms"},
-        {kFreqAlt, "Freq Alt", "Hz"},
-        {kBitCrush, "Bit Crusher", "bits"},
-        {kModSource, "Modulation", ""},
-        {kFilterType, "Filter Type", ""},
-        {kSync, "Sync", ""},
-        {kLfoRateMultiple, "LFO Multiple", ""},
-        {kBeat, "Beat", ""},
-        {kReverseEnv, "Reverse Env", ""},
-        {kAttack, "Attack", "ms"},
-        {kRelease, "Release", "ms"},
-        {kVolume, "Volume", "dB"},
-        {kMidiActivity, "Midi Activity", "%"},
-        {kMidiNoteRange, "Midi Note Range", ""},
-        {kLfoEffect, "LFO Effect", "%"},
-        {kLfoRate, "LFO Rate", ""},
-        {kEnvelopeOut, "Env Out", "Hz"},
-        {kEnvEffect, "Env Effect", "%"},
-        {kSpare, "Spare", ""},
-        {kVuLeft, "VU Left", "dB"},
-        {kVuRight, "VU Right", "dB"},
-        {kScrambleDry, "Scr Dry", ""},
-        {kScrambleWet, "Scr Wet", ""},
-        {kMix, "Mix", "% wet/dry"},
-        {kOutputVolume, "Output", "dB"},
-    };
-    static_assert(sizeof texts / sizeof texts[0] == kNumParams, "a row for every index");
+    ASSERT_EQ(plugin->numParams(), kNumParams);
     std::set<std::string> keys;
-    for (const auto& t : texts) {
-        const int32_t index = t.index;
+    for (int32_t index = 0; index < kNumParams; ++index) {
         SCOPED_TRACE(index);
         const Written name = written(*plugin, effGetParamName, index);
         const Written label = written(*plugin, effGetParamLabel, index);
@@ -112,8 +81,7 @@ TEST_F(PluginTest, EveryParameterHasANameALabelAndADisplayOverWhatTheBufferHeld)
         EXPECT_EQ(name.fault, "");
         EXPECT_EQ(label.fault, "");
         EXPECT_EQ(shown.fault, "");
-        EXPECT_EQ(name.text, t.name);
-        EXPECT_EQ(label.text, t.label);
+        EXPECT_FALSE(name.text.empty());
         EXPECT_FALSE(shown.text.empty());
         EXPECT_LE(name.text.size(), 15u);
         EXPECT_TRUE(keys.insert(folded(name.text)).second) << name.text << " is not unique";
@@ -121,8 +89,8 @@ TEST_F(PluginTest, EveryParameterHasANameALabelAndADisplayOverWhatTheBufferHeld)
 }
 
 TEST_F(PluginTest, IndicesOutsideTheTableLeaveTheBufferUntouched) {
-    for (int32_t index :
-         {-1, 27, 10000, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()})
+    for (int32_t index : {-1, int32_t{kNumParams}, 10000, std::numeric_limits<int32_t>::min(),
+                          std::numeric_limits<int32_t>::max()})
         for (int32_t opcode : kTextOpcodes)
             EXPECT_TRUE(written(*plugin, opcode, index).untouched)
                 << "opcode " << opcode << " at " << index;
@@ -175,7 +143,7 @@ TEST_F(PluginTest, FreqAndFreqAltShareOneMember) {
 }
 
 TEST_F(PluginTest, IndicesOutsideTheTableReadZeroAndChangeNothing) {
-    for (int32_t index : {-1, 27, 10000, std::numeric_limits<int32_t>::min()}) {
+    for (int32_t index : {-1, int32_t{kNumParams}, 10000, std::numeric_limits<int32_t>::min()}) {
         plugin->setParameter(index, 0.9f);
         EXPECT_EQ(plugin->getParameter(index), 0.0f) << index;
     }

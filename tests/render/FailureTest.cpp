@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ParameterTable.h"
 #include "RendererSupport.h"
 
 namespace render_test {
@@ -24,7 +25,8 @@ struct BadCase {
     const char* name;
     // {in} a good input, {out} an existing output, {dir} the folder, {readonly} an existing
     // output without write permission and {readonlylink} a link to it, {cut} a WAV file cut
-    // short
+    // short; {programs} and {parameters} the plug-in's names in order, {noprogram} and
+    // {noparameter} the first numbers past them
     std::vector<std::string> args;
     int code;
     std::string culprit;  // the word the message names; placeholders allowed
@@ -46,6 +48,25 @@ void writeCutShort(const std::string& path) {
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
+// The names of the programs and of the parameters in index order, as the tables give them.
+std::string programNames() {
+    std::string names;
+    for (int32_t p = 0; p < kNumPrograms; ++p) {
+        const char* name = kDefaultProgramName;
+        for (const FactoryPreset& preset : kFactoryPresets)
+            if (preset.program == p) name = preset.name;
+        names += (p ? ", " : "") + std::string(name);
+    }
+    return names;
+}
+
+std::string parameterNames() {
+    std::string names;
+    for (const ParameterRow& row : kParameters)
+        names += (names.empty() ? "" : ", ") + std::string(row.name);
+    return names;
+}
+
 class BadInput : public RendererTest, public ::testing::WithParamInterface<BadCase> {
    protected:
     std::string expand(std::string s) const {
@@ -56,7 +77,11 @@ class BadInput : public RendererTest, public ::testing::WithParamInterface<BadCa
               {"{readonly}", path("readonly.wav")},
               {"{readonlylink}", path("link.wav")},
               {"{cut}", path("cut.wav")},
-              {"{dir}", dir.path()}})
+              {"{dir}", dir.path()},
+              {"{programs}", programNames()},
+              {"{parameters}", parameterNames()},
+              {"{noprogram}", std::to_string(kNumPrograms)},
+              {"{noparameter}", std::to_string(kNumParams)}})
             for (size_t at; (at = s.find(key)) != std::string::npos;)
                 s.replace(at, key.size(), value);
         return s;
@@ -98,21 +123,17 @@ const BadCase kBadCases[] = {
     {"UnknownProgramName",
      {"--program", "Nope", "{in}", "{out}"},
      8,
-     "Nope: no program of that name; the programs are Scr1, Funky, Scram, ZebPres, LFOla, Woaww, "
-     "Morvo, viril, Bloody, Crush, Drastic, Stnth, Junglize, Distorted, LFOCrush, Sweep"},
-    {"UnknownProgramNumber", {"--program", "16", "{in}", "{out}"}, 8, "16"},
+     "Nope: no program of that name; the programs are {programs}"},
+    {"UnknownProgramNumber", {"--program", "{noprogram}", "{in}", "{out}"}, 8, "{noprogram}"},
     {"UnknownParameterName",
      {"--set", "Cutoff=0.5", "{in}", "{out}"},
      8,
-     "Cutoff: no parameter of that name; the parameters are Freq, Q, Sens, Freq Alt, Bit Crusher, "
-     "Modulation, Filter Type, Sync, LFO Multiple, Beat, Reverse Env, Attack, Release, Volume, "
-     "Midi Activity, Midi Note Range, LFO Effect, LFO Rate, Env Out, Env Effect, Spare, VU Left, "
-     "VU Right, Scr Dry, Scr Wet, Mix, Output"},
+     "Cutoff: no parameter of that name; the parameters are {parameters}"},
     {"ParameterNameOfTwo",
      {"--plugin", PROBE_PLUGIN, "--set", "to ne=0.5", "{in}", "{out}"},
      8,
      "to ne: more than one parameter of that name: Tone, T one"},
-    {"UnknownParameterIndex", {"--set", "27=0.5", "{in}", "{out}"}, 8, "27"},
+    {"UnknownParameterIndex", {"--set", "{noparameter}=0.5", "{in}", "{out}"}, 8, "{noparameter}"},
     {"ValueNotANumber", {"--set", "Freq=loud", "{in}", "{out}"}, 2, "loud"},
     {"ValueOutOfRange", {"--set", "Freq=1.5", "{in}", "{out}"}, 2, "1.5"},
     {"TempoNotANumber", {"--tempo", "fast", "{in}", "{out}"}, 2, "fast"},

@@ -80,7 +80,7 @@ TEST_F(Presets, SavedAndLoadedGiveTheSameRenderAndListing) {
     EXPECT_TRUE(render(settings + std::vector<std::string>{"--save-preset", path("p.fxp")},
                        "saving.wav") == plain)
         << "saving changed what is heard";
-    EXPECT_EQ(testing_support::readFile(path("p.fxp")).size(), 56u + 4 * 27);
+    EXPECT_EQ(testing_support::readFile(path("p.fxp")).size(), 56u + 4 * kNumParams);
     EXPECT_TRUE(render({"--preset", path("p.fxp")}, "loaded.wav") == plain);
     EXPECT_FALSE(render({"--program", "Funky"}, "funky.wav") == plain)
         << "the settings are not heard";
@@ -100,10 +100,11 @@ TEST_F(Presets, BankSavedAndLoadedGivesEveryProgramBack) {
     EXPECT_TRUE(render(settings + std::vector<std::string>{"--save-bank", path("b.fxb")},
                        "saving.wav") == plain)
         << "saving, which selects every program, changed what is heard";
-    EXPECT_EQ(testing_support::readFile(path("b.fxb")).size(), 156u + 16 * (56 + 4 * 27));
+    EXPECT_EQ(testing_support::readFile(path("b.fxb")).size(),
+              156u + kNumPrograms * (56 + 4 * kNumParams));
     EXPECT_TRUE(render({"--bank", path("b.fxb"), "--program", "2"}, "loaded.wav") == plain);
     EXPECT_EQ(listing({"--bank", path("b.fxb"), "--program", "scram"}), listing(settings));
-    for (int p = 0; p < 16; ++p) {
+    for (int p = 0; p < kNumPrograms; ++p) {
         if (p == 2) continue;
         SCOPED_TRACE("program " + std::to_string(p));
         EXPECT_EQ(listing({"--bank", path("b.fxb"), "--program", std::to_string(p)}),
@@ -114,12 +115,13 @@ TEST_F(Presets, BankSavedAndLoadedGivesEveryProgramBack) {
 TEST_F(Presets, SavingAloneWritesTheFilesAndSaysSo) {
     const std::string out = succeed(
         {"--program", "Morvo", "--save-preset", path("p.fxp"), "--save-bank", path("b.fxb")});
-    EXPECT_EQ(out, path("p.fxp") + ": program \"Morvo\", 27 parameters\n" + path("b.fxb") +
-                       ": 16 programs of 27 parameters\n");
+    const std::string parameters = std::to_string(kNumParams) + " parameters\n";
+    EXPECT_EQ(out, path("p.fxp") + ": program \"Morvo\", " + parameters + path("b.fxb") + ": " +
+                       std::to_string(kNumPrograms) + " programs of " + parameters);
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"b.fxb", "in.wav", "p.fxp"}));
     const Outcome r = run({"--save-preset", path("q.fxp"), path("in.wav"), path("out.wav")});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("\n" + path("q.fxp") + ": program \"Scr1\", 27 parameters\n"),
+    EXPECT_NE(r.out.find("\n" + path("q.fxp") + ": program \"Scr1\", " + parameters),
               std::string::npos)
         << r.out;
     // The same header for either; each with the name of its program.
@@ -130,50 +132,71 @@ TEST_F(Presets, SavingAloneWritesTheFilesAndSaysSo) {
     EXPECT_EQ(scr1.compare(28, 4, "Scr1"), 0);
 }
 
-// One value of the hand-made file: its bits as the file holds them, and the same number as a
-// decimal for --set.
+// One value of the hand-made file: its parameter, its bits as the file holds them, and the same
+// number as a decimal for --set.
 struct HandValue {
+    int32_t index;
     uint32_t bits;
     const char* decimal;
 };
 
-// Parameter by parameter, in index order. The readouts and the spare hold 0, what the plug-in
-// reads back for them at rest whatever is set.
-const HandValue kHandValues[27] = {
-    {0x3F400000, "0.75"}, {0x3F200000, "0.625"}, {0x3E000000, "0.125"}, {0x3F400000, "0.75"},
-    {0x3F000000, "0.5"},  {0x3F000000, "0.5"},   {0x00000000, "0"},     {0x3F800000, "1"},
-    {0x3F000000, "0.5"},  {0x3F400000, "0.75"},  {0x00000000, "0"},     {0x3E800000, "0.25"},
-    {0x3F000000, "0.5"},  {0x3F800000, "1"},     {0x00000000, "0"},     {0x3F000000, "0.5"},
-    {0x3F000000, "0.5"},  {0x3E800000, "0.25"},  {0x00000000, "0"},     {0x3F400000, "0.75"},
-    {0x00000000, "0"},    {0x00000000, "0"},     {0x00000000, "0"},     {0x00000000, "0"},
-    {0x3F800000, "1"},    {0x3E800000, "0.25"},  {0x3F000000, "0.5"},
+// Every parameter not listed holds 0, the readouts and the spare among them: they read back 0 at
+// rest whatever is set. Freq Alt holds Freq's value, which it sets too.
+const HandValue kHandValues[] = {
+    {kFreq, 0x3F400000, "0.75"},
+    {kQ, 0x3F200000, "0.625"},
+    {kSens, 0x3E000000, "0.125"},
+    {kFreqAlt, 0x3F400000, "0.75"},
+    {kBitCrush, 0x3F000000, "0.5"},
+    {kModSource, 0x3F000000, "0.5"},
+    {kSync, 0x3F800000, "1"},
+    {kLfoRateMultiple, 0x3F000000, "0.5"},
+    {kBeat, 0x3F400000, "0.75"},
+    {kAttack, 0x3E800000, "0.25"},
+    {kRelease, 0x3F000000, "0.5"},
+    {kVolume, 0x3F800000, "1"},
+    {kMidiNoteRange, 0x3F000000, "0.5"},
+    {kLfoEffect, 0x3F000000, "0.5"},
+    {kLfoRate, 0x3E800000, "0.25"},
+    {kEnvEffect, 0x3F400000, "0.75"},
+    {kScrambleWet, 0x3F800000, "1"},
+    {kMix, 0x3E800000, "0.25"},
+    {kOutputVolume, 0x3F000000, "0.5"},
 };
 
 TEST_F(Presets, HandMadeFileLoadsTheValuesItHolds) {
-    // 'CcnK'; 156 bytes follow; 'FxCk'; format version 1; the id 'ADly'; plug-in version 1;
-    // 27 values; the name in 28 bytes; the values. Every number big-endian.
-    std::vector<uint8_t> file = {'C',  'c',  'n',  'K',  0x00, 0x00, 0x00, 0x9C, 'F', 'x',
-                                 'C',  'k',  0x00, 0x00, 0x00, 0x01, 'A',  'D',  'l', 'y',
-                                 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x1B};
+    std::vector<HandValue> values(kNumParams);
+    for (int32_t i = 0; i < kNumParams; ++i) values[i] = {i, 0x00000000, "0"};
+    for (const HandValue& v : kHandValues) values[v.index] = v;
+
+    // 'CcnK'; the size of the rest; 'FxCk'; format version 1; the plug-in's id; plug-in version
+    // 1; the number of values; the name in 28 bytes; the values. Every number big-endian.
+    std::vector<uint8_t> file = {'C', 'c', 'n', 'K'};
+    program_bytes::putWord(file, 48 + 4 * kNumParams);
+    file.insert(file.end(), {'F', 'x', 'C', 'k'});
+    program_bytes::putWord(file, 1);
+    program_bytes::putWord(file, program_bytes::kBrakvaneId);
+    program_bytes::putWord(file, 1);
+    program_bytes::putWord(file, kNumParams);
     const char name[28] = "Hand Made";
     file.insert(file.end(), name, name + sizeof name);
     std::vector<std::string> asSet;
-    for (int i = 0; i < 27; ++i) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            file.push_back(static_cast<uint8_t>(kHandValues[i].bits >> shift));
-        asSet = asSet +
-                std::vector<std::string>{"--set", std::to_string(i) + "=" + kHandValues[i].decimal};
+    for (const HandValue& v : values) {
+        program_bytes::putWord(file, v.bits);
+        asSet =
+            asSet + std::vector<std::string>{"--set", std::to_string(v.index) + "=" + v.decimal};
     }
-    ASSERT_EQ(file.size(), 164u);
+    ASSERT_EQ(file.size(), 56u + 4 * kNumParams);
     writeBytes(path("hand.fxp"), file);
 
     const std::string loaded = listing({"--preset", path("hand.fxp")});
     EXPECT_NE(loaded.find("*   0  Hand Made\n"), std::string::npos) << loaded;
     const std::vector<std::string> rows = lines(parameterRows(loaded));
-    ASSERT_EQ(rows.size(), 3u + 27);  // the empty line, the title, the heading, the rows
-    for (int i = 0; i < 27; ++i) {
+    // The empty line, the title, the heading, the rows.
+    ASSERT_EQ(rows.size(), 3u + kNumParams);
+    for (int32_t i = 0; i < kNumParams; ++i) {
         char value[32];
-        std::snprintf(value, sizeof value, " %.6f ", std::stod(kHandValues[i].decimal));
+        std::snprintf(value, sizeof value, " %.6f ", std::stod(values[i].decimal));
         EXPECT_NE((rows[3 + i] + " ").find(value), std::string::npos) << rows[3 + i];
     }
     // The same as setting each value in index order.
@@ -185,15 +208,15 @@ TEST_F(Presets, HandMadeFileLoadsTheValuesItHolds) {
 
 TEST_F(Presets, BankNamesItsProgramsAndPlaysItsCurrentOne) {
     std::vector<std::vector<uint8_t>> programs;
-    for (int p = 0; p < 16; ++p)
+    for (int p = 0; p < kNumPrograms; ++p)
         programs.push_back(program_bytes::preset(
             program_bytes::kBrakvaneId, "Bank " + std::to_string(p),
-            std::vector<uint32_t>(27, floatBits(static_cast<float>(p) / 16.0f))));
+            std::vector<uint32_t>(kNumParams, floatBits(static_cast<float>(p) / 16.0f))));
     writeBytes(path("v2.fxb"), program_bytes::bank(program_bytes::kBrakvaneId, programs, 2, 5));
     writeBytes(path("v1.fxb"), program_bytes::bank(program_bytes::kBrakvaneId, programs, 1));
 
     const std::string current = listing({"--bank", path("v2.fxb")});
-    for (int p = 0; p < 16; ++p)
+    for (int p = 0; p < kNumPrograms; ++p)
         EXPECT_NE(current.find((p == 5 ? "* " : "  ") + std::string(p < 10 ? "  " : " ") +
                                std::to_string(p) + "  Bank " + std::to_string(p) + "\n"),
                   std::string::npos)

@@ -2,10 +2,14 @@
 // host's time information and call order as the probe plug-in saw them, the settings, the
 // formats and the channel counts it writes.
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
+#include "Identity.h"
+#include "ParameterTable.h"
 #include "RendererSupport.h"
 
 namespace render_test {
@@ -254,7 +258,7 @@ std::string upperCase(std::string name) {
 // Every name that --list shows finds its parameter, in any case, with its spaces or without.
 TEST_F(Settings, EveryListedNameSetsItsParameterInAnyCaseWithOrWithoutSpaces) {
     const std::vector<Row> rows = parameterRows(listing({}));
-    ASSERT_EQ(rows.size(), 27u);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kNumParams));
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const std::string byIndex = listing({"--set", r.index + "=0.123"});
@@ -306,8 +310,26 @@ TEST_F(Settings, ANameSpeltSoWinsOverOneOfTheSameLetters) {
 
 TEST_F(Settings, ListShowsTheIdentity) {
     const std::string text = listing({});
-    for (const char* line : {"inputs      2", "outputs     2", "unique id   ADly (0x41446C79)",
-                             "Programs (16", "Parameters (27)", "   15  Sweep"})
+    const uint32_t id = static_cast<uint32_t>(identity::kUniqueId);
+    char idText[32];
+    std::snprintf(idText, sizeof idText, "%c%c%c%c (0x%08X)", id >> 24, id >> 16 & 255,
+                  id >> 8 & 255, id & 255, id);
+    const FactoryPreset& last = std::end(kFactoryPresets)[-1];
+    char lastProgram[64];
+    std::snprintf(lastProgram, sizeof lastProgram, "%5d  %s", last.program, last.name);
+    const std::string lines[] = {
+        std::string("name        ") + identity::kEffectName,
+        std::string("vendor      ") + identity::kVendor,
+        std::string("product     ") + identity::kProductName,
+        "version     " + std::to_string(identity::kVendorVersion),
+        std::string("unique id   ") + idText,
+        "inputs      2",
+        "outputs     2",
+        "Programs (" + std::to_string(kNumPrograms),
+        "Parameters (" + std::to_string(kNumParams) + ")",
+        lastProgram,
+    };
+    for (const std::string& line : lines)
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 

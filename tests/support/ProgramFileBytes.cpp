@@ -8,7 +8,7 @@ namespace program_bytes {
 
 namespace {
 
-constexpr size_t kProgramSize = 56 + 4 * kBrakvaneParams;  // 164
+constexpr size_t kProgramSize = 56 + 4 * kBrakvaneParams;
 constexpr size_t kBankHeader = 156;
 
 void putMagic(std::vector<uint8_t>& out, const char (&magic)[5]) {
@@ -101,8 +101,9 @@ std::vector<uint8_t> goodPreset() {
 std::vector<uint8_t> goodBank() {
     std::vector<std::vector<uint8_t>> programs;
     for (int p = 0; p < kBrakvanePrograms; ++p)
-        programs.push_back(preset(kBrakvaneId, "Program " + std::to_string(p),
-                                  values(kBrakvaneParams, static_cast<float>(p) / 16.0f)));
+        programs.push_back(
+            preset(kBrakvaneId, "Program " + std::to_string(p),
+                   values(kBrakvaneParams, static_cast<float>(p) / kBrakvanePrograms)));
     return bank(kBrakvaneId, programs);
 }
 
@@ -114,7 +115,8 @@ std::vector<DamagedFile> damagedFiles() {
 
     // Cut short at every field boundary, and inside a field.
     std::vector<size_t> presetCuts = {0, 2, 4, 8, 12, 16, 20, 24, 28, 30, 56};
-    for (int i = 1; i <= kBrakvaneParams; ++i) presetCuts.push_back(56 + 4 * i - (i == 27 ? 1 : 0));
+    for (int i = 1; i <= kBrakvaneParams; ++i)
+        presetCuts.push_back(56 + 4 * i - (i == kBrakvaneParams ? 1 : 0));
     for (size_t at : presetCuts)
         cases.push_back({"PresetCutAt" + std::to_string(at), false, cut(p, at), "cut short"});
     std::vector<size_t> bankCuts = {0, 4, 8, 12, 16, 20, 24, 28, 100, kBankHeader};
@@ -150,25 +152,36 @@ std::vector<DamagedFile> damagedFiles() {
     cases.push_back({"BankProgramOfAnotherPlugin", true,
                      withWord(b, kBankHeader + 5 * kProgramSize + 16, kProbeId),
                      "program 5: is for the plug-in with unique id 'Prbe'"});
-    cases.push_back({"PresetOf26", false, presetOf(26), "holds 26 parameter values"});
-    cases.push_back({"PresetOf28", false, presetOf(28), "holds 28 parameter values"});
+    const int fewer = kBrakvaneParams - 1, more = kBrakvaneParams + 1;
+    const std::string holdsFewer = "holds " + std::to_string(fewer) + " parameter";
+    const std::string holdsMore = "holds " + std::to_string(more) + " parameter";
+    cases.push_back({"PresetOfOneValueTooFew", false, presetOf(fewer), holdsFewer + " values"});
+    cases.push_back({"PresetOfOneValueTooMany", false, presetOf(more), holdsMore + " values"});
     cases.push_back({"PresetOf0", false, presetOf(0), "holds 0 parameter values"});
     cases.push_back({"PresetCountNegative", false, withWord(p, 24, 0xFFFFFFFF), "holds -1"});
     cases.push_back({"PresetCountHuge", false, withWord(p, 24, 0x7FFFFFFF), "holds 2147483647"});
-    cases.push_back({"BankOf15", true, bankOf(15, 27), "holds 15 programs"});
-    cases.push_back({"BankOf17", true, bankOf(17, 27), "holds 17 programs"});
-    cases.push_back({"BankOf16Of26", true, bankOf(16, 26), "program 0: holds 26 parameter"});
+    cases.push_back({"BankOfOneProgramTooFew", true, bankOf(kBrakvanePrograms - 1, kBrakvaneParams),
+                     "holds " + std::to_string(kBrakvanePrograms - 1) + " programs"});
+    cases.push_back({"BankOfOneProgramTooMany", true,
+                     bankOf(kBrakvanePrograms + 1, kBrakvaneParams),
+                     "holds " + std::to_string(kBrakvanePrograms + 1) + " programs"});
+    cases.push_back({"BankOfProgramsOfOneValueTooFew", true, bankOf(kBrakvanePrograms, fewer),
+                     "program 0: " + holdsFewer});
     {
         std::vector<std::vector<uint8_t>> programs(kBrakvanePrograms, goodPreset());
-        programs[3] = presetOf(28);
+        programs[3] = presetOf(more);
         std::vector<uint8_t> mixed = bank(kBrakvaneId, programs);
-        cases.push_back({"BankProgramOf28", true, mixed, "program 3: holds 28 parameter"});
+        cases.push_back({"BankProgramOfOneValueTooMany", true, mixed, "program 3: " + holdsMore});
     }
 
-    // Size fields that disagree with the file.
-    cases.push_back({"PresetSizeLarger", false, withWord(p, 4, 160), "cut short: its size field"});
-    cases.push_back({"PresetSizeSmaller", false, withWord(p, 4, 152),
-                     "size field makes it 160 bytes long, it has 164"});
+    // Size fields that disagree with the file: each counts the bytes after itself.
+    const std::string presetBytes = std::to_string(p.size());
+    const uint32_t presetRest = static_cast<uint32_t>(p.size() - 8);
+    cases.push_back(
+        {"PresetSizeLarger", false, withWord(p, 4, presetRest + 4), "cut short: its size field"});
+    cases.push_back({"PresetSizeSmaller", false, withWord(p, 4, presetRest - 4),
+                     "size field makes it " + std::to_string(p.size() - 4) +
+                         " bytes long, it has " + presetBytes});
     cases.push_back(
         {"PresetSizeNegative", false, withWord(p, 4, 0xFFFFFFF0), "makes it -8 bytes long"});
     cases.push_back(
@@ -176,10 +189,12 @@ std::vector<DamagedFile> damagedFiles() {
     {
         std::vector<uint8_t> longer = p;
         longer.insert(longer.end(), 4, 0);
-        cases.push_back({"PresetWithTrailingBytes", false, withWord(longer, 4, 160),
-                         "makes it 168 bytes long; a program of 27 values takes 164"});
-        cases.push_back(
-            {"PresetWithTrailingBytesOnly", false, longer, "makes it 164 bytes long, it has 168"});
+        const std::string longerBytes = std::to_string(longer.size());
+        cases.push_back({"PresetWithTrailingBytes", false, withWord(longer, 4, presetRest + 4),
+                         "makes it " + longerBytes + " bytes long; a program of " +
+                             std::to_string(kBrakvaneParams) + " values takes " + presetBytes});
+        cases.push_back({"PresetWithTrailingBytesOnly", false, longer,
+                         "makes it " + presetBytes + " bytes long, it has " + longerBytes});
     }
     cases.push_back(
         {"BankSizeLarger", true, withWord(b, 4, static_cast<uint32_t>(b.size())), "cut short"});
@@ -192,9 +207,11 @@ std::vector<DamagedFile> damagedFiles() {
                          withWord(longer, 4, static_cast<uint32_t>(longer.size() - 8)),
                          "8 bytes follow its last program"});
     }
-    cases.push_back({"BankProgramSizeLies", true,
-                     withWord(b, kBankHeader + 2 * kProgramSize + 4, 160),
-                     "program 2: its size field makes it 168 bytes long"});
+    cases.push_back(
+        {"BankProgramSizeLies", true,
+         withWord(b, kBankHeader + 2 * kProgramSize + 4,
+                  static_cast<uint32_t>(kProgramSize - 8 + 4)),
+         "program 2: its size field makes it " + std::to_string(kProgramSize + 4) + " bytes long"});
     cases.push_back({"BankProgramMagic", true, withMagic(b, kBankHeader + 7 * kProgramSize, "XcnK"),
                      "program 7 does not start with 'CcnK'"});
     cases.push_back({"BankProgramIsABank", true,
@@ -208,8 +225,9 @@ std::vector<DamagedFile> damagedFiles() {
     // Values that are no numbers.
     cases.push_back(
         {"PresetNaN", false, withWord(p, 56 + 4 * 4, nan), "parameter 4 is not a number"});
-    cases.push_back(
-        {"PresetInfinity", false, withWord(p, 56 + 4 * 26, infinity), "parameter 26 is infinite"});
+    const int last = kBrakvaneParams - 1;
+    cases.push_back({"PresetInfinity", false, withWord(p, 56 + 4 * last, infinity),
+                     "parameter " + std::to_string(last) + " is infinite"});
     cases.push_back(
         {"PresetMinusInfinity", false, withWord(p, 56, 0xFF800000), "parameter 0 is infinite"});
     cases.push_back({"BankNaN", true, withWord(b, kBankHeader + 9 * kProgramSize + 56, nan),

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "Identity.h"
+#include "ParameterTable.h"
+
 namespace program_bytes {
 
-constexpr uint32_t kBrakvaneId = 0x41446C79;  // 'ADly'
-constexpr uint32_t kProbeId = 0x50726265;     // 'Prbe'
-constexpr int kBrakvaneParams = 27, kBrakvanePrograms = 16;
+constexpr uint32_t kBrakvaneId = static_cast<uint32_t>(identity::kUniqueId);
+constexpr uint32_t kProbeId = 0x50726265;  // 'Prbe'
+constexpr int kBrakvaneParams = kNumParams, kBrakvanePrograms = kNumPrograms;
 
 // w as four bytes, the most significant first.
 void putWord(std::vector<uint8_t>& out, uint32_t w);
@@ -26,7 +29,7 @@ std::vector<uint8_t> preset(uint32_t id, const std::string& name,
 std::vector<uint8_t> bank(uint32_t id, const std::vector<std::vector<uint8_t>>& programs,
                           int32_t version = 1, int32_t currentProgram = 0);
 
-// Brakvane's shape with every value v (program p's values p / 16 in a bank).
+// Brakvane's shape with every value 0.5 (program p's values p / kBrakvanePrograms in a bank).
 std::vector<uint8_t> goodPreset();
 std::vector<uint8_t> goodBank();
 
@@ -39,7 +42,8 @@ struct DamagedFile {
 
 inline void PrintTo(const DamagedFile& f, std::ostream* os) { *os << f.name; }
 
-// For a plug-in of Brakvane's id, 27 parameters and 16 programs: every one is refused.
+// For a plug-in of Brakvane's id and its numbers of parameters and programs: every one is
+// refused.
 std::vector<DamagedFile> damagedFiles();
 
 }  // namespace program_bytes

@@ -4,13 +4,15 @@
 
 #include <string>
 
+#include "ParameterTable.h"
+
 namespace winrender {
 
 // Programs whose output uses neither rand() (the scramble's slice draws) nor sin() (the LFO):
 // the two C libraries differ there, so only these are compared. The others are rendered too
 // and their agreement is only reported.
 extern const int kComparedPrograms[8];
-constexpr int kRenderedPrograms = 16;
+constexpr int kRenderedPrograms = kNumPrograms;
 
 // "program-NN.f32"
 std::string renderFileName(int program);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Checks.h"
+#include "Identity.h"
 #include "Library.h"
 #include "MyVstLayout.h"
 #include "ParameterTable.h"
@@ -36,39 +37,43 @@ intptr_t VSTCALLBACK usableHost(AEffect*, int32_t opcode, int32_t, intptr_t, voi
 
 intptr_t VSTCALLBACK unusableHost(AEffect*, int32_t, int32_t, intptr_t, void*, float) { return 0; }
 
+// Every name of identity::kVst2Entries is the one entry function.
 void exports(Checks& c, const std::string& dll) {
     vsthost::Library library;
     std::string error;
     c.check(library.open(dll, &error), "LoadLibrary " + dll, error);
-    auto entryMain = reinterpret_cast<Entry>(library.symbol("main"));
-    auto pluginMain = reinterpret_cast<Entry>(library.symbol("VSTPluginMain"));
-    c.check(entryMain != nullptr, "export main");
-    c.check(pluginMain != nullptr, "export VSTPluginMain");
-    c.check(entryMain == pluginMain, "main and VSTPluginMain are one entry");
-    if (!entryMain) return;
+    const std::string first = identity::kVst2Entries[0];
+    const auto firstEntry = reinterpret_cast<Entry>(library.symbol(first.c_str()));
+    for (const char* name : identity::kVst2Entries) {
+        const auto entry = reinterpret_cast<Entry>(library.symbol(name));
+        c.check(entry != nullptr, std::string("export ") + name);
+        if (name != first) c.check(entry == firstEntry, first + " and " + name + " are one entry");
+    }
+    if (!firstEntry) return;
 
-    c.check(entryMain(unusableHost) == nullptr, "main: a host answering version 0 gets no effect");
-    AEffect* effect = entryMain(usableHost);
-    c.check(effect && effect->magic == kEffectMagic, "main: creates an effect");
+    c.check(firstEntry(unusableHost) == nullptr,
+            first + ": a host answering version 0 gets no effect");
+    AEffect* effect = firstEntry(usableHost);
+    c.check(effect && effect->magic == kEffectMagic, first + ": creates an effect");
     if (!effect) return;
-    c.equal("main: unique id", effect->uniqueID, 0x41446C79);
+    c.equal(first + ": unique id", effect->uniqueID, identity::kUniqueId);
     char name[kVstMaxEffectNameLen + 1] = {};
     effect->dispatcher(effect, effGetEffectName, 0, 0, name, 0.0f);
-    c.equal("main: effect name", std::string(name), "filter");
+    c.equal(first + ": effect name", std::string(name), identity::kEffectName);
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
 }
 
-void identity(Checks& c, vsthost::Plugin& p) {
-    c.equal("effect name", p.effectName(), "filter");
-    c.equal("product", p.productString(), "Filter");
-    c.equal("vendor", p.vendorString(), "Velmoran");
-    c.equal("vendor version", p.vendorVersion(), 1000);
-    c.equal("category", p.category(), 1);
+void identityAnswers(Checks& c, vsthost::Plugin& p) {
+    c.equal("effect name", p.effectName(), identity::kEffectName);
+    c.equal("product", p.productString(), identity::kProductName);
+    c.equal("vendor", p.vendorString(), identity::kVendor);
+    c.equal("vendor version", p.vendorVersion(), identity::kVendorVersion);
+    c.equal("category", p.category(), identity::kCategory);
     c.equal("inputs", p.numInputs(), 2);
     c.equal("outputs", p.numOutputs(), 2);
-    c.equal("programs", p.numPrograms(), 16);
-    c.equal("parameters", p.numParams(), 27);
-    c.equal("unique id", p.uniqueId(), 0x41446C79);
+    c.equal("programs", p.numPrograms(), kNumPrograms);
+    c.equal("parameters", p.numParams(), kNumParams);
+    c.equal("unique id", p.uniqueId(), identity::kUniqueId);
     c.check((p.flags() & effFlagsCanReplacing) && (p.flags() & effFlagsHasVu),
             "flags: replacing, meter");
     c.equal("canDo receiveVstTimeInfo", p.canDo("receiveVstTimeInfo"), 1);
@@ -104,23 +109,33 @@ void texts(Checks& c, vsthost::Plugin& p) {
     p.setParameter(kSens, 0.055f);
     c.equal("attack display after sens 0.055", p.parameterDisplay(kAttack), "     54");
     c.equal("release display after sens 0.055", p.parameterDisplay(kRelease), "    109");
-    c.equal("name of parameter 15", p.parameterName(kMidiNoteRange), "Midi Note Range");
-    c.equal("label of parameter 0", p.parameterLabel(kFreq), "Hz");
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        c.equal("name of parameter " + std::to_string(i), p.parameterName(i), kParameters[i].name);
+        c.equal("label of parameter " + std::to_string(i), p.parameterLabel(i),
+                kParameters[i].label);
+    }
+}
+
+// Program p's name as the table gives it.
+std::string programName(int32_t p) {
+    for (const FactoryPreset& preset : kFactoryPresets)
+        if (preset.program == p) return preset.name;
+    return kDefaultProgramName;
 }
 
 void programs(Checks& c, vsthost::Plugin& p) {
-    const char* const names[16] = {
-        "Scr1",   "Funky", "Scram",   "ZebPres", "LFOla",    "Woaww",     "Morvo",    "viril",
-        "Bloody", "Crush", "Drastic", "Stnth",   "Junglize", "Distorted", "LFOCrush", "Sweep"};
-    for (int i = 0; i < 16; ++i) {
+    for (int32_t i = 0; i < kNumPrograms; ++i) {
         std::string name;
         const bool ok = p.programNameIndexed(i, &name);
-        c.check(ok && name == names[i], "program " + std::to_string(i) + " is " + names[i],
-                "got \"" + name + "\"");
+        c.check(ok && name == programName(i),
+                "program " + std::to_string(i) + " is " + programName(i), "got \"" + name + "\"");
     }
-    c.check(!p.programNameIndexed(16, nullptr), "no program 16");
-    p.setProgram(15);
-    c.equal("current program name after selecting 15", p.programName(), "Sweep");
+    c.check(!p.programNameIndexed(kNumPrograms, nullptr),
+            "no program " + std::to_string(kNumPrograms));
+    const int32_t last = kNumPrograms - 1;
+    p.setProgram(last);
+    c.equal("current program name after selecting " + std::to_string(last), p.programName(),
+            programName(last));
 }
 
 // The editor exists from construction on, and its size is the panel picture's, which the DLL
@@ -338,7 +353,7 @@ int main(int argc, char** argv) {
     c.check(p != nullptr, "load through VSTPluginMain", error);
     if (p) {
         p->open();
-        identity(c, *p);
+        identityAnswers(c, *p);
         texts(c, *p);
         programs(c, *p);
         editor(c, *p);

@@ -4,9 +4,9 @@
 // the texts of a stepped control's positions, and the values each factory program sets. The
 // parameter table adds what the binary does not say: which parameters are ports, their symbols,
 // kinds and step counts (lv2/Ports.h). The plug-in's UI, in the UI's binary, is described beside
-// it.
+// it. The URIs are the identity's (src/Identity.h).
 //
-//   brakvane-lv2ttl PLUGIN BUNDLE_DIR URI BINARY UI_URI UI_BINARY
+//   brakvane-lv2ttl PLUGIN BUNDLE_DIR BINARY UI_BINARY
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Identity.h"
 #include "Ports.h"
 #include "VstHost.h"
 
@@ -143,10 +144,10 @@ const char* const kPrefixes =
     "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
-std::string presetUri(const std::string& uri, int32_t program) {
+std::string presetUri(int32_t program) {
     char number[8];
     std::snprintf(number, sizeof number, "%02d", program);
-    return uri + ":preset:" + number;
+    return identity::kLv2PresetPrefix + std::string(number);
 }
 
 // The UI's shared object and its class; the UI's features are in the plug-in's description.
@@ -163,7 +164,7 @@ std::string manifest(const std::string& uri, const std::string& binary, const Ui
     s << "\n<" << ui.uri << ">\n\ta ui:X11UI ;\n\tlv2:binary <" << ui.binary
       << "> ;\n\trdfs:seeAlso <brakvane.ttl> .\n";
     for (int32_t p = 0; p < programs; ++p)
-        s << "\n<" << presetUri(uri, p) << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" << uri
+        s << "\n<" << presetUri(p) << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" << uri
           << "> ;\n\trdfs:seeAlso <presets.ttl> .\n";
     return s.str();
 }
@@ -246,7 +247,7 @@ std::string presets(const std::string& uri, const std::vector<Preset>& list) {
     std::ostringstream s;
     s << kPrefixes;
     for (size_t p = 0; p < list.size(); ++p) {
-        s << (p ? "\n" : "") << "<" << presetUri(uri, static_cast<int32_t>(p)) << ">\n"
+        s << (p ? "\n" : "") << "<" << presetUri(static_cast<int32_t>(p)) << ">\n"
           << "\ta pset:Preset ;\n\tlv2:appliesTo <" << uri << "> ;\n"
           << "\trdfs:label " << quoted(list[p].name) << " ;\n\tlv2:port ";
         for (size_t k = 0; k < list[p].values.size(); ++k)
@@ -319,13 +320,12 @@ void generate(const std::string& path, const std::string& bundle, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
-        std::fprintf(stderr,
-                     "usage: brakvane-lv2ttl PLUGIN BUNDLE_DIR URI BINARY UI_URI UI_BINARY\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: brakvane-lv2ttl PLUGIN BUNDLE_DIR BINARY UI_BINARY\n");
         return 2;
     }
     try {
-        generate(argv[1], argv[2], argv[3], argv[4], Ui{argv[5], argv[6]});
+        generate(argv[1], argv[2], identity::kLv2Uri, argv[3], Ui{identity::kLv2UiUri, argv[4]});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "brakvane-lv2ttl: %s\n", e.what());
         return 1;

@@ -1,0 +1,235 @@
+// The contract with hosts and users: the facts that sessions, preset files, automation lanes and
+// plug-in caches store, and the names users find the plug-in and its parameters by, written out
+// here by hand, once. The code reads them from its own tables (src/Identity.h,
+// src/ParameterTable.h, lv2/Ports.h); these tests hold those tables, the VST 2 binary and the LV2
+// bundle to the values below.
+//
+// Changing any value here is a deliberate act: every session, preset and automation lane saved
+// with the old one loses its plug-in or its parameter. A new parameter takes a new row at the end
+// (and, if it is a port, the next LV2 port after the last control's); no row is ever renumbered,
+// renamed or reused. Even a new row breaks something stored: a .fxp or .fxb file holds one value
+// per parameter, and those saved before are refused, so the row count is part of the contract.
+#include <lv2/ui/ui.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Bundle.h"
+#include "Identity.h"
+#include "Library.h"
+#include "Lv2Host.h"
+#include "ParameterTable.h"
+#include "Ports.h"
+#include "TestSupport.h"
+
+namespace {
+
+struct StoredParameter {
+    int32_t index;           // the VST 2 index: automation lanes and program files
+    const char* enumerator;  // the code's name for the index, to show which row is which
+    const char* name;        // what hosts show and some match automation by
+    const char* label;
+    const char* symbol;  // the LV2 port symbol sessions store; null where the index is no port
+    int32_t port;        // the LV2 port index; -1 where the index is no port
+    // The VST 3 parameter id and the CLAP id join here, a column each, when those formats come.
+};
+
+// clang-format off
+const StoredParameter kStoredParameters[] = {
+    // index enumerator         name               label        symbol             port
+    {0,  "kFreq",            "Freq",            "Hz",        "freq",            5},
+    {1,  "kQ",               "Q",               "factor",    "q",               6},
+    {2,  "kSens",            "Sens",            "ms",        "sens",            7},
+    {3,  "kFreqAlt",         "Freq Alt",        "Hz",        nullptr,           -1},
+    {4,  "kBitCrush",        "Bit Crusher",     "bits",      "bit_crusher",     8},
+    {5,  "kModSource",       "Modulation",      "",          "modulation",      9},
+    {6,  "kFilterType",      "Filter Type",     "",          "filter_type",     10},
+    {7,  "kSync",            "Sync",            "",          "sync",            11},
+    {8,  "kLfoRateMultiple", "LFO Multiple",    "",          "lfo_multiple",    12},
+    {9,  "kBeat",            "Beat",            "",          "beat",            13},
+    {10, "kReverseEnv",      "Reverse Env",     "",          "reverse_env",     14},
+    {11, "kAttack",          "Attack",          "ms",        "attack",          15},
+    {12, "kRelease",         "Release",         "ms",        "release",         16},
+    {13, "kVolume",          "Volume",          "dB",        "volume",          17},
+    {14, "kMidiActivity",    "Midi Activity",   "%",         "midi_activity",   18},
+    {15, "kMidiNoteRange",   "Midi Note Range", "",          "midi_note_range", 19},
+    {16, "kLfoEffect",       "LFO Effect",      "%",         "lfo_effect",      20},
+    {17, "kLfoRate",         "LFO Rate",        "",          "lfo_rate",        21},
+    {18, "kEnvelopeOut",     "Env Out",         "Hz",        "env_out",         22},
+    {19, "kEnvEffect",       "Env Effect",      "%",         "env_effect",      23},
+    {20, "kSpare",           "Spare",           "",          nullptr,           -1},
+    {21, "kVuLeft",          "VU Left",         "dB",        "vu_left",         24},
+    {22, "kVuRight",         "VU Right",        "dB",        "vu_right",        25},
+    {23, "kScrambleDry",     "Scr Dry",         "",          "scr_dry",         26},
+    {24, "kScrambleWet",     "Scr Wet",         "",          "scr_wet",         27},
+    {25, "kMix",             "Mix",             "% wet/dry", "mix",             28},
+    {26, "kOutputVolume",    "Output",          "dB",        "output",          29},
+};
+// clang-format on
+constexpr int32_t kStoredParameterCount = sizeof kStoredParameters / sizeof kStoredParameters[0];
+
+// The LV2 ports that are no parameter's. The transport's input follows the last control: its
+// index moves with a new port, its symbol never does.
+struct StoredPort {
+    uint32_t index;
+    const char* symbol;
+};
+const StoredPort kStoredFixedPorts[] = {
+    {0, "in_l"}, {1, "in_r"}, {2, "out_l"}, {3, "out_r"}, {4, "events"},
+};
+const char* const kStoredTransportSymbol = "transport";
+
+// Who the plug-in is. The unique id is 'ADly', 1095003257 as hosts list it.
+constexpr int32_t kStoredUniqueId = 0x41446C79;
+const char* const kStoredEffectName = "filter";
+const char* const kStoredProductName = "Filter";
+const char* const kStoredVendor = "Velmoran";
+constexpr int32_t kStoredVendorVersion = 1000;
+constexpr int32_t kStoredCategory = 1;  // an effect
+const std::vector<std::string> kStoredEntries = {"VSTPluginMain", "main"};
+constexpr int32_t kStoredProgramCount = 16;  // a .fxb bank holds exactly this many programs
+const char* const kStoredLv2Uri = "urn:brakvane:filter";
+const char* const kStoredLv2UiUri = "urn:brakvane:filter:ui";
+const char* const kStoredPresetUriForm = "urn:brakvane:filter:preset:%02d";  // the program's
+
+std::string presetUri(int32_t program) {
+    char uri[128];
+    std::snprintf(uri, sizeof uri, kStoredPresetUriForm, program);
+    return uri;
+}
+
+// The transport's port: the one after the last control's.
+uint32_t storedTransportPort() {
+    int32_t last = static_cast<int32_t>(std::end(kStoredFixedPorts)[-1].index);
+    for (const StoredParameter& p : kStoredParameters) last = std::max(last, p.port);
+    return static_cast<uint32_t>(last + 1);
+}
+
+std::string orNone(const char* s) { return s ? s : "(none)"; }
+
+}  // namespace
+
+TEST(ContractTest, TheCodesIdentityIsTheStoredOne) {
+    EXPECT_EQ(identity::kUniqueId, kStoredUniqueId);
+    EXPECT_STREQ(identity::kEffectName, kStoredEffectName);
+    EXPECT_STREQ(identity::kProductName, kStoredProductName);
+    EXPECT_STREQ(identity::kVendor, kStoredVendor);
+    EXPECT_EQ(identity::kVendorVersion, kStoredVendorVersion);
+    EXPECT_EQ(identity::kCategory, kStoredCategory);
+    EXPECT_EQ(std::vector<std::string>(std::begin(identity::kVst2Entries),
+                                       std::end(identity::kVst2Entries)),
+              kStoredEntries);
+    EXPECT_EQ(kNumPrograms, kStoredProgramCount);
+    EXPECT_STREQ(identity::kLv2Uri, kStoredLv2Uri);
+    EXPECT_STREQ(identity::kLv2UiUri, kStoredLv2UiUri);
+    for (int32_t p = 0; p < kNumPrograms; ++p) {
+        char uri[128];
+        std::snprintf(uri, sizeof uri, "%s%02d", identity::kLv2PresetPrefix, p);
+        EXPECT_EQ(uri, presetUri(p));
+    }
+}
+
+TEST(ContractTest, TheParameterTableAndThePortsAreTheStoredOnes) {
+    ASSERT_EQ(kNumParams, kStoredParameterCount) << "a parameter came or went";
+    for (const StoredParameter& stored : kStoredParameters) {
+        SCOPED_TRACE(stored.enumerator);
+        ASSERT_TRUE(isParameter(stored.index));
+        const ParameterRow& row = kParameters[stored.index];
+        EXPECT_STREQ(row.id, stored.enumerator);
+        EXPECT_STREQ(row.name, stored.name);
+        EXPECT_STREQ(row.label, stored.label);
+        EXPECT_EQ(orNone(row.symbol), orNone(stored.symbol));
+        EXPECT_EQ(lv2ports::isPort(stored.index), stored.port >= 0);
+        if (lv2ports::isPort(stored.index)) {
+            EXPECT_EQ(lv2ports::portOf(stored.index), static_cast<uint32_t>(stored.port));
+        }
+    }
+    ASSERT_EQ(std::size(lv2ports::kFixedPorts), std::size(kStoredFixedPorts));
+    for (size_t i = 0; i < std::size(kStoredFixedPorts); ++i) {
+        EXPECT_EQ(lv2ports::kFixedPorts[i].index, kStoredFixedPorts[i].index);
+        EXPECT_STREQ(lv2ports::kFixedPorts[i].symbol, kStoredFixedPorts[i].symbol);
+    }
+    EXPECT_EQ(lv2ports::kTransportPort.index, storedTransportPort());
+    EXPECT_STREQ(lv2ports::kTransportPort.symbol, kStoredTransportSymbol);
+    EXPECT_EQ(lv2ports::kNumPorts, storedTransportPort() + 1);
+}
+
+using ContractPluginTest = testing_support::PluginTest;
+
+TEST_F(ContractPluginTest, TheVst2BinaryReportsTheStoredFacts) {
+    EXPECT_EQ(plugin->uniqueId(), kStoredUniqueId);
+    EXPECT_EQ(plugin->effectName(), kStoredEffectName);
+    EXPECT_EQ(plugin->productString(), kStoredProductName);
+    EXPECT_EQ(plugin->vendorString(), kStoredVendor);
+    EXPECT_EQ(plugin->vendorVersion(), kStoredVendorVersion);
+    EXPECT_EQ(plugin->category(), kStoredCategory);
+    EXPECT_EQ(plugin->numPrograms(), kStoredProgramCount);
+    ASSERT_EQ(plugin->numParams(), kStoredParameterCount) << "a parameter came or went";
+    for (const StoredParameter& stored : kStoredParameters) {
+        EXPECT_EQ(plugin->parameterName(stored.index), stored.name) << stored.enumerator;
+        EXPECT_EQ(plugin->parameterLabel(stored.index), stored.label) << stored.enumerator;
+    }
+}
+
+namespace {
+
+intptr_t VSTCALLBACK anyHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+}  // namespace
+
+// Hosts look the entry up by these names; the export checks (check_exports.sh) hold the binary to
+// exporting nothing else.
+TEST(ContractTest, EveryStoredEntryNameCreatesTheEffect) {
+    testing_support::TempDir state;
+    setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    vsthost::Library library;
+    std::string error;
+    ASSERT_TRUE(library.open(BRAKVANE_PLUGIN, &error)) << error;
+    for (const std::string& name : kStoredEntries) {
+        using Entry = AEffect*(VSTCALLBACK*)(audioMasterCallback);
+        auto entry = reinterpret_cast<Entry>(library.symbol(name.c_str()));
+        ASSERT_NE(entry, nullptr) << name;
+        AEffect* effect = entry(anyHost);
+        ASSERT_NE(effect, nullptr) << name;
+        EXPECT_EQ(effect->uniqueID, kStoredUniqueId) << name;
+        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    }
+}
+
+TEST(ContractTest, TheLv2BundleAndBinariesReportTheStoredFacts) {
+    lv2host::UridMap map;
+    const lv2test::Bundle bundle(BRAKVANE_LV2_BUNDLE, kStoredLv2Uri, map);
+    ASSERT_TRUE(bundle.found()) << kStoredLv2Uri;
+    for (const StoredPort& port : kStoredFixedPorts)
+        EXPECT_EQ(bundle.portOf(port.symbol), static_cast<int32_t>(port.index)) << port.symbol;
+    for (const StoredParameter& stored : kStoredParameters) {
+        if (stored.symbol) {
+            EXPECT_EQ(bundle.portOf(stored.symbol), stored.port) << stored.symbol;
+        }
+    }
+    EXPECT_EQ(bundle.portOf(kStoredTransportSymbol), static_cast<int32_t>(storedTransportPort()));
+    EXPECT_EQ(bundle.ports(), storedTransportPort() + 1) << "a port came or went";
+    EXPECT_EQ(bundle.uis(), std::vector<std::string>{kStoredLv2UiUri});
+
+    std::set<std::string> presets, stored;
+    for (const std::string& uri : bundle.presets()) presets.insert(uri);
+    for (int32_t p = 0; p < kStoredProgramCount; ++p) stored.insert(presetUri(p));
+    EXPECT_EQ(presets, stored);
+
+    const lv2host::Library dsp(BRAKVANE_LV2_BINARY);
+    ASSERT_NE(dsp.descriptor(0), nullptr) << dsp.error();
+    EXPECT_STREQ(dsp.descriptor(0)->URI, kStoredLv2Uri);
+    vsthost::Library ui;
+    std::string error;
+    ASSERT_TRUE(ui.open(BRAKVANE_LV2_UI_BINARY, &error)) << error;
+    auto uiDescriptor = reinterpret_cast<LV2UI_DescriptorFunction>(ui.symbol("lv2ui_descriptor"));
+    ASSERT_NE(uiDescriptor, nullptr);
+    ASSERT_NE(uiDescriptor(0), nullptr);
+    EXPECT_STREQ(uiDescriptor(0)->URI, kStoredLv2UiUri);
+}
