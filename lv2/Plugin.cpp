@@ -3,6 +3,7 @@
 #include <lv2/core/lv2.h>
 
 #include "Adapter.h"
+#include "Identity.h"
 #include "MyVstMain.h"
 
 namespace {
@@ -35,7 +36,7 @@ void cleanup(LV2_Handle instance) { delete adapterOf(instance); }
 
 const void* extensionData(const char*) { return nullptr; }
 
-const LV2_Descriptor kDescriptor = {BRAKVANE_LV2_URI, instantiate, connectPort,  activate, run,
+const LV2_Descriptor kDescriptor = {identity::kLv2Uri, instantiate, connectPort,  activate, run,
                                     deactivate,       cleanup,     extensionData};
 
 }  // namespace
