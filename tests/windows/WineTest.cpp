@@ -37,7 +37,7 @@ intptr_t VSTCALLBACK usableHost(AEffect*, int32_t opcode, int32_t, intptr_t, voi
 intptr_t VSTCALLBACK unusableHost(AEffect*, int32_t, int32_t, intptr_t, void*, float) { return 0; }
 
 void exports(Checks& c, const std::string& dll) {
-    vsthost::Library library;
+    pluginhost::Library library;
     std::string error;
     c.check(library.open(dll, &error), "LoadLibrary " + dll, error);
     auto entryMain = reinterpret_cast<Entry>(library.symbol("main"));

@@ -5,8 +5,6 @@
 // then "N passed, M failed". Exit status 0 when all passed, 1 when any failed, 2 when the tool
 // could not run (bad arguments, a binary that gives no effect, no LV2 plug-in of that URI, no
 // child process).
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include <string>
 
 #include "Isolate.h"
+#include "Library.h"
 #include "Lv2Scenarios.h"
 #include "Scenarios.h"
 #include "VirtualDisplay.h"
@@ -73,7 +72,8 @@ Verdict probe(const std::string& path) {
 Verdict runScenario(const Scenario& scenario, const PluginInfo& info) {
     const bool checkLeaks = info.ours() && __lsan_do_recoverable_leak_check;
     // Kept mapped when the last instance goes, so that a leak's stack can still be read.
-    if (checkLeaks) dlopen(info.path.c_str(), RTLD_NOW | RTLD_NODELETE);
+    pluginhost::Library kept;
+    if (checkLeaks) kept.open(info.path, nullptr, pluginhost::Library::Unload::never);
     Report report;
     {
         Context context{info, report, nullptr};
@@ -87,7 +87,8 @@ Verdict runScenario(const Scenario& scenario, const PluginInfo& info) {
 
 Verdict runLv2Scenario(const Lv2Scenario& scenario, const Lv2Info& info) {
     const bool checkLeaks = info.ours() && __lsan_do_recoverable_leak_check;
-    if (checkLeaks) dlopen(info.binary.c_str(), RTLD_NOW | RTLD_NODELETE);
+    pluginhost::Library kept;
+    if (checkLeaks) kept.open(info.binary, nullptr, pluginhost::Library::Unload::never);
     Report report;
     {
         Lv2Context context{info, report, nullptr};
