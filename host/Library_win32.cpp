@@ -2,7 +2,7 @@
 
 #include "Library.h"
 
-namespace vsthost {
+namespace pluginhost {
 
 namespace {
 
@@ -26,11 +26,15 @@ Library::~Library() {
     if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
 }
 
-bool Library::open(const std::string& path, std::string* error) {
+bool Library::open(const std::string& path, std::string* error, Unload unload) {
     // A bare file name would make LoadLibrary search the system's folders.
     const std::string where = path.find_first_of("/\\:") == std::string::npos ? ".\\" + path : path;
     handle_ = LoadLibraryA(where.c_str());
     if (!handle_ && error) *error = lastErrorText();
+    HMODULE pinned = nullptr;
+    if (handle_ && unload == Unload::never)
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                           static_cast<LPCSTR>(handle_), &pinned);
     return handle_ != nullptr;
 }
 
@@ -39,4 +43,4 @@ void* Library::symbol(const char* name) const {
                    : nullptr;
 }
 
-}  // namespace vsthost
+}  // namespace pluginhost

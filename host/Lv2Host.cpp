@@ -1,6 +1,5 @@
 #include "Lv2Host.h"
 
-#include <dlfcn.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
@@ -123,25 +122,6 @@ Features::Features(UridMap& map, bool withMap, int32_t maxBlock) : maxBlock_(max
     if (withMap) list_.push_back(&mapFeature_);
     if (maxBlock > 0) list_.push_back(&optionsFeature_);
     list_.push_back(nullptr);
-}
-
-Library::Library(const std::string& path) {
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) {
-        error_ = dlerror();
-        return;
-    }
-    entry_ =
-        reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(dlsym(handle_, "lv2_descriptor"));
-    if (!entry_) error_ = path + ": no lv2_descriptor";
-}
-
-Library::~Library() {
-    if (handle_) dlclose(handle_);
-}
-
-const LV2_Descriptor* Library::descriptor(uint32_t index) const {
-    return entry_ ? entry_(index) : nullptr;
 }
 
 Instance::Instance(const LV2_Descriptor* descriptor, double rate, const Features& features,

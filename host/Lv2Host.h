@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "Library.h"
+
 namespace lv2host {
 
 class UridMap {
@@ -89,21 +91,10 @@ class Features {
     std::vector<const LV2_Feature*> list_;
 };
 
-// The built LV2 shared object, opened as a host opens it.
-class Library {
+// The built LV2 shared object, opened as a host opens it: its plug-ins' descriptors by index.
+class Library : public pluginhost::DescriptorLibrary<LV2_Descriptor> {
    public:
-    explicit Library(const std::string& path);
-    ~Library();
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-    // The plug-in's descriptor at index, or null.
-    const LV2_Descriptor* descriptor(uint32_t index) const;
-    const std::string& error() const { return error_; }
-
-   private:
-    void* handle_ = nullptr;
-    const LV2_Descriptor* (*entry_)(uint32_t) = nullptr;
-    std::string error_;
+    explicit Library(const std::string& path) : DescriptorLibrary(path, "lv2_descriptor") {}
 };
 
 // One instance: instantiated, and cleaned up when the object goes.

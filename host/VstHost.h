@@ -114,7 +114,7 @@ private:
     intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
     std::string text(int32_t opcode, int32_t index, size_t size);
 
-    Library library_;
+    pluginhost::Library library_;
     AEffect* effect_ = nullptr;
     std::atomic<float> sampleRate_{44100.0f};
     std::atomic<int32_t> blockSize_{512};

@@ -1,7 +1,5 @@
 #include "UiHost.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <limits>
 
@@ -19,25 +17,6 @@ std::ostream& operator<<(std::ostream& out, const Call& c) {
 Call written(uint32_t port, float value) { return {Call::write, port, value}; }
 Call grabbed(uint32_t port) { return {Call::grab, port}; }
 Call released(uint32_t port) { return {Call::release, port}; }
-
-UiLibrary::UiLibrary(const std::string& path) {
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) {
-        error_ = dlerror();
-        return;
-    }
-    entry_ =
-        reinterpret_cast<const LV2UI_Descriptor* (*)(uint32_t)>(dlsym(handle_, "lv2ui_descriptor"));
-    if (!entry_) error_ = path + ": no lv2ui_descriptor";
-}
-
-UiLibrary::~UiLibrary() {
-    if (handle_) dlclose(handle_);
-}
-
-const LV2UI_Descriptor* UiLibrary::descriptor(uint32_t index) const {
-    return entry_ ? entry_(index) : nullptr;
-}
 
 UiInstance::UiInstance(const LV2UI_Descriptor* descriptor, const std::string& pluginUri,
                        const std::string& bundle, const Offer& offer)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Library.h"
+
 namespace lv2ui_test {
 
 // One thing the UI told the host.
@@ -27,19 +29,10 @@ Call written(uint32_t port, float value);
 Call grabbed(uint32_t port);
 Call released(uint32_t port);
 
-class UiLibrary {
+// The UI's shared object, opened as a host opens it: its UIs' descriptors by index.
+class UiLibrary : public pluginhost::DescriptorLibrary<LV2UI_Descriptor> {
    public:
-    explicit UiLibrary(const std::string& path);
-    ~UiLibrary();
-    UiLibrary(const UiLibrary&) = delete;
-    UiLibrary& operator=(const UiLibrary&) = delete;
-    const LV2UI_Descriptor* descriptor(uint32_t index) const;
-    const std::string& error() const { return error_; }
-
-   private:
-    void* handle_ = nullptr;
-    const LV2UI_Descriptor* (*entry_)(uint32_t) = nullptr;
-    std::string error_;
+    explicit UiLibrary(const std::string& path) : DescriptorLibrary(path, "lv2ui_descriptor") {}
 };
 
 // What the host offers at instantiation.

@@ -23,7 +23,7 @@ typedef AEffect*(VSTCALLBACK* Entry)(audioMasterCallback);
 TEST(EntryTest, BothEntryNamesCreateAnEffectAndAHostAnsweringVersionZeroGetsNull) {
     testing_support::TempDir state;
     setenv("XDG_STATE_HOME", state.path().c_str(), 1);
-    vsthost::Library library;
+    pluginhost::Library library;
     std::string error;
     ASSERT_TRUE(library.open(BRAKVANE_PLUGIN, &error)) << error;
     for (const char* name : identity::kVst2Entries) {

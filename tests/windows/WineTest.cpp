@@ -39,7 +39,7 @@ intptr_t VSTCALLBACK unusableHost(AEffect*, int32_t, int32_t, intptr_t, void*, f
 
 // Every name of identity::kVst2Entries is the one entry function.
 void exports(Checks& c, const std::string& dll) {
-    vsthost::Library library;
+    pluginhost::Library library;
     std::string error;
     c.check(library.open(dll, &error), "LoadLibrary " + dll, error);
     const std::string first = identity::kVst2Entries[0];

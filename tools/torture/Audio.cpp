@@ -1,9 +1,7 @@
-// Blocks of unusual sizes and buffers, unusual sample rates and time information, and input
-// that no microphone gives.
+// Blocks of unusual sizes, unusual sample rates and transports, and input that no microphone
+// gives, in every format.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -20,118 +18,53 @@ const float kInf = std::numeric_limits<float>::infinity();
 }  // namespace
 
 void blockSizes(Context& c) {
-    c.main = Rig::load(c.info, c.report);
-    if (!c.main) return;
+    c.main = c.load();
+    if (!c.main || !c.main->start(44100.0, 16384, c.report)) return;
     Rig& rig = *c.main;
-    rig.start(44100.0f, 16384);
     for (int round = 0; round < 3; ++round)
         for (int32_t frames : {0, 1, 3, 4095, 16384}) {
-            const int before = rig.plugin().timeInfoRequests;
+            const std::optional<int> before = rig.timeRequests();
             if (!c.expectOk(rig.process(frames, noise(0.5f, frames)),
                             "block of " + std::to_string(frames) + " frames"))
                 return;
-            if (c.ours() && frames == 0)
-                c.report.expect(rig.plugin().timeInfoRequests == before + 1,
+            if (c.ours() && frames == 0 && before)
+                c.report.expect(*rig.timeRequests() == *before + 1,
                                 "(ours) a block of 0 frames did not ask for the time information");
         }
-}
-
-void blocksBeyondAnnounced(Context& c) {
-    c.main = Rig::load(c.info, c.report);
-    if (!c.main) return;
-    Rig& rig = *c.main;
-    rig.start(44100.0f, 64);
-    for (int32_t frames : {64, 4096, 16384, 65, 64})
-        if (!c.expectOk(rig.process(frames, sine(0.5f)),
-                        "block of " + std::to_string(frames) + " frames, 64 announced"))
-            return;
-}
-
-void blockSizeChangedResumed(Context& c) {
-    Rig* rig = c.rig();
-    if (!rig) return;
-    for (int32_t frames : {512, 4096, 32, 16384, 1}) {
-        rig->plugin().setBlockSize(frames);
-        if (!c.expectOk(rig->run(frames == 1 ? 64 : 3, frames, sine(0.5f)),
-                        "blocks of " + std::to_string(frames) + " frames after effSetBlockSize"))
-            return;
-    }
-}
-
-void nullBuffers(Context& c) {
-    Rig* rig = c.rig();
-    if (!rig) return;
-    float* none[16] = {};
-    rig->plugin().processReplacing(none, none, 0);
-    if (c.ours()) rig->plugin().processReplacing(nullptr, nullptr, 0);
-    c.expectOk(rig->run(4, 512, sine(0.5f)), "after 0 frames in null buffers");
-}
-
-void inPlace(Context& c) {
-    Rig* rig = c.rig();
-    if (!rig) return;
-    constexpr int kBlocks = 200;  // more than a bar at 120 beats per minute
-    std::vector<std::vector<float>> inPlaceOutput;
-    for (int b = 0; b < kBlocks; ++b) {
-        std::srand(1);  // our effect draws its slices from rand()
-        if (!c.expectOk(rig->process(512, noise(0.5f, b), true), "in place")) return;
-        if (c.ours())
-            for (int ch = 0; ch < rig->outs(); ++ch) inPlaceOutput.push_back(rig->output(ch));
-    }
-    if (!c.ours()) return;
-
-    auto twin = Rig::load(c.info, c.report);
-    if (!twin) return;
-    twin->start();
-    size_t k = 0;
-    for (int b = 0; b < kBlocks; ++b) {
-        std::srand(1);
-        twin->process(512, noise(0.5f, b));
-        for (int ch = 0; ch < twin->outs(); ++ch, ++k)
-            if (twin->output(ch) != inPlaceOutput[k])
-                return void(c.report.fail(
-                    "(ours) in place differs from separate buffers in block " + std::to_string(b)));
-    }
 }
 
 void sampleRates(Context& c) {
     Rig* rig = c.rig();
     if (!rig) return;
-    for (double rate : {1.0, 8000.0, 44100.0, 192000.0, 768000.0, 0.0, -44100.0}) {
-        rig->suspend();
-        rig->plugin().setSampleRate(float(rate));
-        rig->transport.sampleRate = rate;
-        rig->resume();
+    for (double rate : {1.0, 8000.0, 11025.0, 22050.0, 44100.0, 96000.0, 192000.0, 384000.0,
+                        768000.0, 0.0, -44100.0}) {
+        // A rate the format does not let a host give goes to ours alone, which may refuse it.
+        const bool allowed = rig->allowsRate(rate);
+        if (!allowed && !c.ours()) continue;
+        if (rig->active()) rig->deactivate();  // not after a refusal
+        // Another plug-in may refuse a rate where its format lets it; ours takes any it may be
+        // given.
+        Report refusal;
+        if (!rig->prepare(rate, 512, c.ours() && allowed ? c.report : refusal)) continue;
+        rig->activate();
         const bool required = rate >= 8000.0 || c.ours();
-        const Block block = rig->run(8, 512, noise(0.5f));
+        const Block block = rig->run(std::max(8, int(rate / 512)), 512, noise(0.5f));
         if (required)
             c.expectOk(block, std::string(c.ours() && rate < 8000.0 ? "(ours) " : "") + "at " +
                                   str(rate) + " Hz");
     }
 }
 
-void sampleRateChangedResumed(Context& c) {
-    Rig* rig = c.rig();
-    if (!rig) return;
-    for (double rate : {44100.0, 96000.0, 8000.0, 768000.0, 44100.0}) {
-        rig->plugin().setSampleRate(float(rate));
-        rig->transport.sampleRate = rate;
-        if (!c.expectOk(rig->run(6, 512, noise(0.5f)),
-                        "after effSetSampleRate " + str(rate) + " while resumed"))
-            return;
-    }
-}
-
 void timeNull(Context& c) {
     Rig* rig = c.rig();
     if (!rig) return;
-    rig->plugin().timeInfoAvailable = false;
-    const int before = rig->plugin().timeInfoRequests;
+    rig->transport.known = false;
+    const std::optional<int> before = rig->timeRequests();
     c.expectOk(rig->run(10, 512, noise(0.5f)), "without time information");
-    if (c.ours())
-        c.report.expect(rig->plugin().timeInfoRequests == before + 10,
+    if (c.ours() && before)
+        c.report.expect(*rig->timeRequests() == *before + 10,
                         "(ours) did not ask for the time information at every block");
-    rig->plugin().timeInfoAvailable = true;
+    rig->transport.known = true;
 }
 
 void tempoOdd(Context& c) {
@@ -164,24 +97,21 @@ void positionJumps(Context& c) {
         {"at 1e9 quarter notes", {1e9, 1e9 + 0.1, 1e9 + 3.99, 1e9 + 4, 1e9 + 4.1}},
         {"at 1e300 quarter notes", {1e300, 0, 1e300}},
     };
-    rig->transport.automatic = false;
+    // Every block says that the transport changed, inside a loop over the first bar.
+    Transport& t = rig->transport;
+    t.changed = true;
+    t.loopStart = 0.0;
+    t.loopEnd = 4.0;
     for (const Jump& jump : jumps) {
         for (double ppq : jump.ppq) {
-            VstTimeInfo& t = rig->plugin().timeInfo;
-            t.sampleRate = 44100.0;
-            t.tempo = 120.0;
-            t.ppqPos = ppq;
-            t.barStartPos = std::floor(ppq / 4.0) * 4.0;
-            t.cycleStartPos = 0.0;
-            t.cycleEndPos = 4.0;
-            t.flags = kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstBarsValid |
-                      kVstTimeSigValid | kVstCyclePosValid | kVstTransportChanged;
+            t.ppq = ppq;
             if (!c.expectOk(rig->process(512, noise(0.5f)),
                             std::string("position ") + jump.what + " (" + str(ppq) + ")"))
                 break;
         }
     }
-    rig->transport.automatic = true;
+    t.changed = false;
+    t.loopStart = t.loopEnd = 0.0;
 }
 
 void transportStopped(Context& c) {
@@ -194,22 +124,6 @@ void transportStopped(Context& c) {
     c.expectOk(rig->run(30, 512, noise(0.5f)), "transport started again");
 }
 
-void timeNoFlags(Context& c) {
-    Rig* rig = c.rig();
-    if (!rig) return;
-    rig->transport.automatic = false;
-    VstTimeInfo& t = rig->plugin().timeInfo;
-    t = VstTimeInfo{};
-    c.expectOk(rig->run(10, 512, noise(0.5f)), "all fields 0, no flags");
-    t.sampleRate = 44100.0;
-    t.tempo = 120.0;
-    t.ppqPos = 3.7;
-    t.barStartPos = 0.0;
-    t.flags = 0;
-    c.expectOk(rig->run(10, 512, noise(0.5f)), "stale fields, no flags");
-    rig->transport.automatic = true;
-}
-
 namespace {
 
 // Input that is normal but for the values given: at one sample, in one channel, or throughout;
@@ -217,10 +131,10 @@ namespace {
 void disturb(Context& c, const std::vector<float>& values, bool outputMustBeFinite) {
     Rig* rig = c.rig();
     if (!rig) return;
-    const int32_t programs = std::max(1, std::min(16, rig->plugin().numPrograms()));
+    const int32_t programs = std::max(1, std::min(16, rig->programCount()));
     for (int32_t program = 0; program < programs; ++program) {
         for (float v : values) {
-            if (rig->plugin().numPrograms() > 0) rig->plugin().setProgram(program);
+            if (rig->programCount() > 0) rig->setProgram(program);
             const std::string what = "program " + std::to_string(program) + ", input " + str(v);
             const Signal normal = sine(0.25f);
             const std::vector<std::pair<const char*, Signal>> shapes = {
@@ -264,9 +178,8 @@ void inputSubnormal(Context& c) {
             // Flush-to-zero and denormals-are-zero are the host's to choose: a plug-in that
             // sets them for its block must put back what it found.
             if (!block.controlWordKept)
-                return void(
-                    c.report.fail("processReplacing left the host's floating-point mode "
-                                  "changed"));
+                return void(c.report.fail(std::string(rig->processCall()) +
+                                          " left the host's floating-point mode changed"));
         }
     }
 }

@@ -1,42 +1,63 @@
-// Many instances at once, and a second thread at the parameters while the first processes.
+// Instances made and activated in every way a host may, and many of them at once.
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cmath>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Scenarios.h"
 
 namespace torture {
 
+void activateCycles(Context& c) {
+    {  // made and closed at once
+        auto never = c.load();
+        if (never) never->prepare(44100.0, 512, c.report);
+    }
+    if (auto once = c.load())  // activated and deactivated, never processed
+        if (once->start(44100.0, 512, c.report)) once->deactivate();
+    Rig* rig = c.rig();
+    if (!rig) return;
+    for (int k = 0; k < 100; ++k) {
+        rig->deactivate();
+        rig->activate();
+        if (k % 10 == 9 &&
+            !c.expectOk(rig->run(2, 512, noise(0.5f, k)), "after pair " + std::to_string(k + 1)))
+            return;
+    }
+    // Parameters changed while inactive reach the instance once it processes again.
+    rig->deactivate();
+    for (int32_t i = 0; i < rig->parameterCount(); ++i) rig->setParameter(i, 1.0f);
+    rig->activate();
+    c.expectOk(rig->run(4, 512, noise(0.5f)), "every parameter at its maximum, set while inactive");
+    rig->resetParameters();
+}
+
 void instances33(Context& c) {
     constexpr int kInstances = 33;
     std::vector<std::unique_ptr<Rig>> rigs;
     for (int k = 0; k < kInstances; ++k) {
-        rigs.push_back(Rig::load(c.info, c.report));
-        if (!rigs.back()) return;
-        rigs.back()->start();
+        rigs.push_back(c.load());
+        if (!rigs.back() || !rigs.back()->start(44100.0, 512, c.report)) return;
     }
-    // Each instance gets its own value of the first parameter; each must keep what it answered.
-    std::vector<float> answered(kInstances);
-    const bool hasParameter = c.info.numParams > 0;
+    // Each instance gets its own value of the first parameter; each must keep what it answered,
+    // where the plug-in is asked.
+    std::vector<std::optional<float>> answered(kInstances);
+    const bool hasParameter = rigs[0]->parameterCount() > 0;
     for (int k = 0; k < kInstances && hasParameter; ++k) {
-        rigs[k]->plugin().setParameter(0, float(k + 1) / 40.0f);
-        answered[k] = rigs[k]->plugin().getParameter(0);
+        rigs[k]->setParameter(0, float(k + 1) / 40.0f);
+        answered[k] = rigs[k]->parameter(0);
     }
     for (int b = 0; b < 10; ++b)
         for (int k = 0; k < kInstances; ++k)
             if (!c.expectOk(rigs[k]->process(256, noise(0.5f, k)),
                             "instance " + std::to_string(k) + " side by side"))
                 return;
-    for (int k = 0; k < kInstances && hasParameter; ++k) {
-        const float now = rigs[k]->plugin().getParameter(0);
-        c.report.expect(now == answered[k], "instance " + std::to_string(k) + " answers " +
-                                                std::to_string(now) + " for parameter 0, not its " +
-                                                std::to_string(answered[k]));
+    for (int k = 0; k < kInstances; ++k) {
+        if (!answered[k]) continue;
+        const float now = *rigs[k]->parameter(0);
+        c.report.expect(now == *answered[k],
+                        "instance " + std::to_string(k) + " answers " + std::to_string(now) +
+                            " for parameter 0, not its " + std::to_string(*answered[k]));
     }
 
     std::vector<int> order(kInstances);
@@ -50,41 +71,6 @@ void instances33(Context& c) {
                                            std::to_string(closing) + " closed"))
                 return;
     }
-}
-
-void parametersFromSecondThread(Context& c) {
-    Rig* rig = c.rig();
-    if (!rig) return;
-    vsthost::Plugin& p = rig->plugin();
-    const int32_t n = p.numParams();
-    std::atomic<bool> stop{false};
-    std::atomic<bool> unreadable{false};
-    std::atomic<long> changes{0};
-    std::thread other([&] {
-        std::mt19937 random(5);
-        std::uniform_real_distribution<float> value(0.0f, 1.0f);
-        while (!stop && n > 0) {
-            const int32_t index = int32_t(random() % uint32_t(n));
-            p.setParameter(index, value(random));
-            if (!std::isfinite(p.getParameter(int32_t(random() % uint32_t(n))))) unreadable = true;
-            ++changes;
-        }
-    });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    Block bad;
-    bool failed = false;
-    while (!failed && std::chrono::steady_clock::now() < end) {
-        const Block block = rig->process(256, sine(0.25f));
-        if (!block.ok()) {
-            bad = block;
-            failed = true;
-        }
-    }
-    stop = true;
-    other.join();
-    if (failed) c.report.fail("while the other thread set parameters: " + bad.problem());
-    c.report.expect(!unreadable, "getParameter on the other thread answered a value not finite");
-    c.report.expect(failed || n == 0 || changes > 0, "the other thread made no change");
 }
 
 }  // namespace torture

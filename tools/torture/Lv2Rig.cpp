@@ -3,20 +3,20 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
-#include "FloatControl.h"
+#include "Identity.h"
 #include "Scenarios.h"
 
 namespace torture {
 
 namespace {
 
-// Written into every output sample before a run: a value no effect produces from normal input.
-constexpr float kUnwritten = -12345.25f;
 // Room in every audio buffer: the longest run a scenario asks for.
 constexpr uint32_t kLongestRun = 16384;
 constexpr size_t kAtomRoom = 1 << 16;
@@ -30,7 +30,21 @@ std::string path(const LilvNode* uri) {
     return p;
 }
 
+// A bar as time:bar's atom:Long holds it: the nearest one it can hold, 0 for NaN.
+int64_t longBar(double bar) {
+    if (std::isnan(bar)) return 0;
+    return static_cast<int64_t>(std::clamp(bar, -9.2e18, 9.2e18));
+}
+
+// The bytes of a MIDI message with this status byte.
+uint32_t midiLength(uint8_t status) {
+    if (status >= 0xC0 && status < 0xE0) return 2;  // program change, channel pressure
+    return status < 0xF0 ? 3 : 1;
+}
+
 }  // namespace
+
+bool Lv2Info::ours() const { return uri == identity::kLv2Uri; }
 
 bool Lv2Info::find(const std::string& uri, Lv2Info* info, std::string* error) {
     LilvWorld* world = lilv_world_new();
@@ -58,6 +72,7 @@ bool Lv2Info::find(const std::string& uri, Lv2Info* info, std::string* error) {
         LilvNode* input = lilv_new_uri(world, LV2_CORE__InputPort);
         LilvNode* optional = lilv_new_uri(world, LV2_CORE__connectionOptional);
         LilvNode* position = lilv_new_uri(world, LV2_TIME__Position);
+        LilvNode* midi = lilv_new_uri(world, LV2_MIDI__MidiEvent);
         const uint32_t n = lilv_plugin_get_num_ports(plugin);
         std::vector<float> minimum(n), maximum(n), defaults(n);
         lilv_plugin_get_port_ranges_float(plugin, minimum.data(), maximum.data(), defaults.data());
@@ -74,14 +89,15 @@ bool Lv2Info::find(const std::string& uri, Lv2Info* info, std::string* error) {
                 p.kind = Lv2Port::Kind::atom;
             p.input = lilv_port_is_a(plugin, port, input);
             p.optional = lilv_port_has_property(plugin, port, optional);
-            p.takesPosition = p.kind == Lv2Port::Kind::atom && p.input &&
-                              lilv_port_supports_event(plugin, port, position);
+            const bool atomInput = p.kind == Lv2Port::Kind::atom && p.input;
+            p.takesPosition = atomInput && lilv_port_supports_event(plugin, port, position);
+            p.takesMidi = atomInput && lilv_port_supports_event(plugin, port, midi);
             p.minimum = std::isnan(minimum[i]) ? 0.0f : minimum[i];
             p.maximum = std::isnan(maximum[i]) ? 1.0f : maximum[i];
             p.defaultValue = std::isnan(defaults[i]) ? p.minimum : defaults[i];
             info->ports.push_back(p);
         }
-        for (LilvNode* node : {audio, control, atom, input, optional, position})
+        for (LilvNode* node : {audio, control, atom, input, optional, position, midi})
             lilv_node_free(node);
         if (info->binary.empty()) {
             *error = "<" + uri + "> names no shared object";
@@ -93,35 +109,67 @@ bool Lv2Info::find(const std::string& uri, Lv2Info* info, std::string* error) {
     return found;
 }
 
-std::unique_ptr<Lv2Rig> Lv2Rig::load(const Lv2Info& info, Report& report, double rate,
-                                     int32_t maxBlock) {
-    std::unique_ptr<Lv2Rig> rig(new Lv2Rig(info, rate, maxBlock));
-    if (!rig->library_.error().empty()) {
-        report.fail("cannot load " + info.binary + ": " + rig->library_.error());
+std::unique_ptr<Lv2Rig> Lv2Rig::load(const Lv2Info& info, Report& report) {
+    auto library = std::make_unique<lv2host::Library>(info.binary);
+    if (!library->error().empty()) {
+        report.fail("cannot load " + info.binary + ": " + library->error());
         return nullptr;
     }
     const LV2_Descriptor* descriptor = nullptr;
-    for (uint32_t i = 0; (descriptor = rig->library_.descriptor(i)); ++i)
+    for (uint32_t i = 0; (descriptor = library->descriptor(i)); ++i)
         if (descriptor->URI && info.uri == descriptor->URI) break;
     if (!descriptor) {
         report.fail(info.binary + " has no descriptor of <" + info.uri + ">");
         return nullptr;
     }
-    rig->instance_.reset(
-        new lv2host::Instance(descriptor, rate, rig->features_, info.bundle + "/"));
-    if (!rig->instance_->valid()) {
-        report.fail("instantiate refused at " + str(rate) + " Hz");
-        return nullptr;
-    }
-    return rig;
+    return std::unique_ptr<Lv2Rig>(new Lv2Rig(info, descriptor, std::move(library)));
 }
 
-Lv2Rig::Lv2Rig(const Lv2Info& info, double rate, int32_t maxBlock)
-    : info_(info), rate_(rate), features_(map_, true, maxBlock), library_(info.binary) {}
+Lv2Rig::Lv2Rig(const Lv2Info& info, const LV2_Descriptor* descriptor,
+               std::unique_ptr<lv2host::Library> library)
+    : info_(info), library_(std::move(library)), descriptor_(descriptor) {
+    for (const Lv2Port& p : info_.ports) {
+        if (p.kind == Lv2Port::Kind::audio) (p.input ? audioIns_ : audioOuts_).push_back(p.index);
+        if (p.controlInput()) controls_.push_back(p.index);
+    }
+    allocate(buffers_);
+}
 
 Lv2Rig::~Lv2Rig() {
     if (active_) deactivate();
-    instance_.reset();  // cleanup, while the buffers still stand
+}
+
+bool Lv2Rig::instantiate(double rate, int32_t maxBlock, Report& report) {
+    if (active_) deactivate();
+    instance_.reset();  // cleaned up before its features go
+    connected_ = false;
+    rate_ = rate;
+    transport.sampleRate = rate;
+    features_ = std::make_unique<lv2host::Features>(map_, true, maxBlock);
+    instance_ =
+        std::make_unique<lv2host::Instance>(descriptor_, rate, *features_, info_.bundle + "/");
+    if (instance_->valid()) return true;
+    instance_.reset();
+    report.fail("instantiate refused at " + str(rate) + " Hz");
+    return false;
+}
+
+bool Lv2Rig::prepare(double rate, int32_t maxBlock, Report& report) {
+    if (!instantiate(rate, maxBlock, report)) return false;
+    connectAll();
+    return true;
+}
+
+bool Lv2Rig::restore(Report& report) {
+    if (!instance_ || rate_ != 44100.0) {
+        if (!prepare(44100.0, 512, report)) return false;
+    } else if (!connected_) {
+        connectAll();
+    }
+    controlsToDefaults();
+    transport = Transport{};
+    if (!active_) activate();
+    return true;
 }
 
 void Lv2Rig::allocate(Buffers& b) {
@@ -150,8 +198,8 @@ void Lv2Rig::connect(Buffers& b, bool optionalToo) {
 }
 
 void Lv2Rig::connectAll(bool optionalToo) {
-    if (buffers_.controls.empty()) allocate(buffers_);
     connect(buffers_, optionalToo);
+    connected_ = true;
 }
 
 void Lv2Rig::reconnect() {
@@ -184,17 +232,26 @@ void Lv2Rig::deactivate() {
     active_ = false;
 }
 
+void Lv2Rig::setParameter(int32_t index, float value) {
+    const Lv2Port& p = info_.ports[controls_[index]];
+    buffers_.controls[p.index] =
+        static_cast<float>(p.minimum + double(value) * (double(p.maximum) - p.minimum));
+}
+
+std::optional<intptr_t> Lv2Rig::sendMidi(const std::vector<MidiMessage>& messages) {
+    midi_.insert(midi_.end(), messages.begin(), messages.end());
+    return std::nullopt;
+}
+
 float* Lv2Rig::control(const std::string& symbol) {
     for (const Lv2Port& p : info_.ports)
-        if (p.symbol == symbol && p.kind == Lv2Port::Kind::control && p.input)
-            return &buffers_.controls[p.index];
+        if (p.symbol == symbol && p.controlInput()) return &buffers_.controls[p.index];
     return nullptr;
 }
 
 void Lv2Rig::controlsToDefaults() {
     for (const Lv2Port& p : info_.ports)
-        if (p.kind == Lv2Port::Kind::control && p.input)
-            buffers_.controls[p.index] = p.defaultValue;
+        if (p.controlInput()) buffers_.controls[p.index] = p.defaultValue;
 }
 
 std::vector<lv2host::EventBuffer*> Lv2Rig::atomInputs() {
@@ -204,14 +261,22 @@ std::vector<lv2host::EventBuffer*> Lv2Rig::atomInputs() {
     return list;
 }
 
-Block Lv2Rig::run(uint32_t frames, const Signal& signal) {
-    const uint32_t n = std::min(frames, kLongestRun);
-    for (const Lv2Port& p : info_.ports) {
-        std::vector<float>& a = buffers_.audio[p.index];
-        if (a.empty()) continue;
-        for (uint32_t i = 0; i < n; ++i)
-            a[i] = p.input ? signal(static_cast<int>(p.index), frame_ + i) : kUnwritten;
-    }
+size_t Lv2Rig::room(size_t frames) { return std::min<size_t>(frames, kLongestRun); }
+
+void Lv2Rig::tell() {
+    if (!transport.known) return;
+    const double bar = std::floor(transport.ppq / 4.0);
+    lv2host::Position at;
+    at.frame = static_cast<int64_t>(transport.samplePos);
+    at.speed = transport.playing ? 1.0f : 0.0f;
+    at.bar = longBar(bar);
+    at.barBeat = static_cast<float>(transport.ppq - 4.0 * bar);
+    at.beatsPerMinute = static_cast<float>(transport.tempo);
+    for (const Lv2Port& p : info_.ports)
+        if (p.takesPosition) buffers_.atoms[p.index]->position(0, at);
+}
+
+void Lv2Rig::processBlock(int32_t frames) {
     for (const Lv2Port& p : info_.ports) {
         std::vector<uint64_t>& out = buffers_.atomOutputs[p.index];
         if (out.empty()) continue;
@@ -220,50 +285,61 @@ Block Lv2Rig::run(uint32_t frames, const Signal& signal) {
                       map_.map(LV2_ATOM__Chunk)};
         std::memcpy(out.data(), &room, sizeof room);
     }
-    if (playing_) {
-        const double beats = static_cast<double>(frame_) / rate_ * tempo_ / 60.0;
-        lv2host::Position at;
-        at.frame = frame_;
-        at.bar = static_cast<int64_t>(std::floor(beats / 4.0));
-        at.barBeat = static_cast<float>(beats - 4.0 * static_cast<double>(at.bar));
-        at.beatsPerMinute = static_cast<float>(tempo_);
-        for (const Lv2Port& p : info_.ports)
-            if (p.takesPosition) buffers_.atoms[p.index]->position(0, at);
-    }
-    const uint64_t controlWord = vsthost::floatControlWord();
-    instance_->run(frames);
-    Block block;
-    block.controlWordKept = vsthost::floatControlWord() == controlWord;
+    // After the position: a sequence's events are in the order of their frames.
+    std::stable_sort(midi_.begin(), midi_.end(),
+                     [](const MidiMessage& a, const MidiMessage& b) { return a.frame < b.frame; });
     for (const Lv2Port& p : info_.ports) {
-        if (p.input) continue;
-        if (p.kind == Lv2Port::Kind::control) {
-            if (!std::isfinite(buffers_.controls[p.index])) block.finite = false;
-            continue;
-        }
-        const std::vector<float>& a = buffers_.audio[p.index];
-        if (p.kind != Lv2Port::Kind::audio) continue;
-        for (uint32_t i = 0; i < n; ++i) {
-            if (a[i] == kUnwritten)
-                block.written = false;
-            else if (!std::isfinite(a[i]))
-                block.finite = false;
-            else
-                block.peak = std::max(block.peak, std::fabs(a[i]));
+        if (!p.takesMidi) continue;
+        for (const MidiMessage& m : midi_) {
+            const uint8_t bytes[3] = {m.status, m.data1, m.data2};
+            buffers_.atoms[p.index]->raw(m.frame, map_.map(LV2_MIDI__MidiEvent), bytes,
+                                         midiLength(m.status));
         }
     }
+    midi_.clear();
+    instance_->run(static_cast<uint32_t>(std::max(frames, 0)));
     for (auto& b : buffers_.atoms)
         if (b) b->clear();
-    frame_ += n;
-    return block;
 }
 
-Block Lv2Rig::runs(int count, uint32_t frames, const Signal& signal) {
-    Block last;
-    for (int k = 0; k < count; ++k) {
-        last = run(frames, signal);
-        if (!last.ok()) return last;
+bool Lv2Rig::readoutsFinite() const {
+    for (const Lv2Port& p : info_.ports)
+        if (p.kind == Lv2Port::Kind::control && !p.input &&
+            !std::isfinite(buffers_.controls[p.index]))
+            return false;
+    return true;
+}
+
+namespace {
+
+class Lv2Format : public Format {
+   public:
+    Lv2Format() : Format("lv2-") {}
+
+    std::unique_ptr<Subject> find(const std::string& uri, int, int* status) const override {
+        Lv2Info info;
+        std::string error;
+        if (!Lv2Info::find(uri, &info, &error)) {
+            *status = cannotRun(error);
+            return nullptr;
+        }
+        int audio = 0, controls = 0, atoms = 0;
+        for (const Lv2Port& p : info.ports) {
+            audio += p.kind == Lv2Port::Kind::audio;
+            controls += p.kind == Lv2Port::Kind::control;
+            atoms += p.kind == Lv2Port::Kind::atom;
+        }
+        std::printf("# %s <%s>: %d audio, %d control and %d atom ports%s\n", info.name.c_str(),
+                    info.uri.c_str(), audio, controls, atoms, info.ours() ? " (ours)" : "");
+        return std::make_unique<Lv2Subject>(info);
     }
-    return last;
+};
+
+}  // namespace
+
+const Format& lv2Format() {
+    static const Lv2Format format;
+    return format;
 }
 
 }  // namespace torture

@@ -1,21 +1,20 @@
-// An LV2 plug-in driven as an LV2 host drives it, for the tool's LV2 mode: the plug-in found by
-// its URI through lilv (LV2_PATH), its ports as its bundle describes them, one instance with
-// buffers for every port, and what each run gave.
+// An LV2 plug-in driven as an LV2 host drives it: found by its URI through lilv (LV2_PATH), its
+// ports as its bundle describes them, one instance with buffers for every port, the transport as
+// time:Position objects and MIDI as midi:MidiEvent atoms in the atom inputs that take them.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Format.h"
 #include "Lv2Host.h"
 #include "Report.h"
 #include "Rig.h"
 
 namespace torture {
-
-// Our LV2 plug-in's URI: checks that only make sense for it are applied to it alone.
-inline const char* const kOurLv2Uri = "urn:brakvane:filter";
 
 struct Lv2Port {
     enum class Kind { audio, control, atom, other };
@@ -23,9 +22,12 @@ struct Lv2Port {
     std::string symbol;
     Kind kind = Kind::other;
     bool input = false;
-    bool optional = false;       // lv2:connectionOptional
-    bool takesPosition = false;  // an atom input that supports time:Position
+    bool optional = false;  // lv2:connectionOptional
+    // An atom input that supports time:Position, one that supports midi:MidiEvent.
+    bool takesPosition = false, takesMidi = false;
     float defaultValue = 0.0f, minimum = 0.0f, maximum = 1.0f;
+
+    bool controlInput() const { return kind == Kind::control && input; }
 };
 
 // What the bundle says of the plug-in, read in the parent: lilv reads Turtle, it runs no code
@@ -35,55 +37,58 @@ struct Lv2Info {
     std::vector<Lv2Port> ports;
     std::vector<std::string> requiredFeatures;
 
-    bool ours() const { return uri == kOurLv2Uri; }
+    bool ours() const;
     // Finds the plug-in; false, with the reason in *error, when there is none to drive.
     static bool find(const std::string& uri, Lv2Info* info, std::string* error);
 };
 
-class Lv2Rig {
+class Lv2Rig : public Rig {
    public:
-    // A fresh instance at rate, told maxBlock as the largest block; nothing connected, not
-    // active. Null, with the reason in report, when instantiate refuses.
-    static std::unique_ptr<Lv2Rig> load(const Lv2Info& info, Report& report, double rate = 44100.0,
-                                        int32_t maxBlock = 4096);
-    ~Lv2Rig();  // deactivates when active, then cleans up
+    // The shared object opened and the plug-in's descriptor found, not instantiated yet; null,
+    // with the reason in report, when either fails.
+    static std::unique_ptr<Lv2Rig> load(const Lv2Info& info, Report& report);
+    ~Lv2Rig() override;  // deactivates when active, then cleans up
 
-    const Lv2Info& info() const { return info_; }
-    double rate() const { return rate_; }
+    // A new instance at rate, told maxBlock as the largest block, in place of the one before;
+    // nothing connected, not active. False, with the reason in report, when instantiate refuses.
+    bool instantiate(double rate, int32_t maxBlock, Report& report);
+    // instantiate, then every port connected.
+    bool prepare(double rate, int32_t maxBlock, Report& report) override;
+    void activate() override;
+    void deactivate() override;
+    // A host gives a positive rate; ours is given every rate, to see that it refuses the rest.
+    bool allowsRate(double rate) const override { return rate > 0.0 && std::isfinite(rate); }
+    bool restore(Report& report) override;
 
-    // Every port to the rig's buffers (controls at their defaults); optional ports only when
-    // asked for.
+    // The control inputs in port order, from their minimum (0) to their maximum (1). What they
+    // hold is the host's own: the plug-in answers for none of them.
+    int32_t parameterCount() const override { return int32_t(controls_.size()); }
+    void setParameter(int32_t index, float value) override;
+    std::optional<float> parameter(int32_t) override { return std::nullopt; }
+    void resetParameters() override { controlsToDefaults(); }
+    // Into the atom inputs that take MIDI, for the next run.
+    std::optional<intptr_t> sendMidi(const std::vector<MidiMessage>& messages) override;
+    const char* processCall() const override { return "run"; }
+
+    // Every port to the rig's buffers; optional ports only when asked for.
     void connectAll(bool optionalToo = true);
     // Every port to buffers of its own, new ones: the ones before stay as they were left.
     void reconnect();
-    void activate();
-    void deactivate();
-    bool active() const { return active_; }
+    // The buffers that reconnect left behind still hold what they held then.
+    bool leftAlone() const;
 
     // The control input of a symbol (a value for its next run); null when there is none.
     float* control(const std::string& symbol);
     void controlsToDefaults();
-    // The event buffer of each atom input, in port order; emptied after every run.
+    // The event buffer of each atom input, in port order; emptied after every run. A scenario
+    // that writes into them tells its own transport: the rig's position would come after its
+    // events.
     std::vector<lv2host::EventBuffer*> atomInputs();
     lv2host::UridMap& map() { return map_; }
 
-    // One run of the signal, then the checks of its audio and control outputs: every audio
-    // sample written and finite, every readout finite.
-    Block run(uint32_t frames, const Signal& signal);
-    Block runs(int count, uint32_t frames, const Signal& signal);
-    // A transport playing from the first frame at the tempo, told at every run.
-    void playFrom(double tempo) {
-        tempo_ = tempo;
-        playing_ = true;
-    }
-    // No position told any more: the scenario writes its own.
-    void stopTelling() { playing_ = false; }
-
-    // The buffers that reconnect left behind still hold what they held then.
-    bool leftAlone() const;
-
    private:
-    Lv2Rig(const Lv2Info& info, double rate, int32_t maxBlock);
+    Lv2Rig(const Lv2Info& info, const LV2_Descriptor* descriptor,
+           std::unique_ptr<lv2host::Library> library);
     struct Buffers {
         std::vector<std::vector<float>> audio;
         std::vector<float> controls;
@@ -93,19 +98,34 @@ class Lv2Rig {
     void allocate(Buffers& b);  // for every port, controls at their defaults
     void connect(Buffers& b, bool optionalToo);
 
+    size_t room(size_t frames) override;
+    int32_t channelsIn() const override { return int32_t(audioIns_.size()); }
+    int32_t channelsOut() const override { return int32_t(audioOuts_.size()); }
+    float* inputBuffer(int32_t channel) override {
+        return buffers_.audio[audioIns_[channel]].data();
+    }
+    float* outputBuffer(int32_t channel) override {
+        return buffers_.audio[audioOuts_[channel]].data();
+    }
+    void tell() override;  // a time:Position at the run's first frame
+    void processBlock(int32_t frames) override;
+    bool readoutsFinite() const override;
+
     Lv2Info info_;
-    double rate_;
+    std::unique_ptr<lv2host::Library> library_;
+    const LV2_Descriptor* descriptor_;
+    std::vector<uint32_t> audioIns_, audioOuts_, controls_;  // port indices
+    double rate_ = 0.0;
     lv2host::UridMap map_;
-    lv2host::Features features_;
-    lv2host::Library library_;
-    std::unique_ptr<lv2host::Instance> instance_;
+    std::unique_ptr<lv2host::Features> features_;
     Buffers buffers_;
     std::vector<Buffers> before_;                               // left behind by reconnect
     std::vector<std::vector<std::vector<float>>> beforeAudio_;  // their audio as left
-    bool active_ = false;
-    int64_t frame_ = 0;
-    double tempo_ = 120.0;
-    bool playing_ = false;
+    std::vector<MidiMessage> midi_;                             // for the next run
+    std::unique_ptr<lv2host::Instance> instance_;
+    bool connected_ = false;
 };
+
+using Lv2Subject = SubjectOf<Lv2Info, Lv2Rig>;
 
 }  // namespace torture

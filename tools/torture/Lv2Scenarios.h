@@ -1,40 +1,23 @@
-// The LV2 twins of the host-abuse scenarios that LV2 leaves to a host: when ports are connected,
-// runs of no frames, activation cycles, odd sample rates, many instances, nonsense in the
-// transport, the controls and the events. Each runs in a child process of its own, as the VST 2
-// scenarios do.
+// The scenarios that make LV2's own calls: when ports are connected, runs of no frames, and
+// nonsense in the transport, the controls and the events as LV2 carries them. They run on an
+// Lv2Rig, in the same list as every format's (Scenarios.cpp).
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Lv2Rig.h"
-#include "Report.h"
+#include "Scenarios.h"
 
 namespace torture {
 
-struct Lv2Context {
-    const Lv2Info& info;
-    Report& report;
-    std::unique_ptr<Lv2Rig> main;  // the instance the closing check runs, as in Context
+inline const Lv2Info& lv2Info(const Context& c) {
+    return static_cast<const Lv2Subject&>(c.subject).info;
+}
+inline Lv2Rig* lv2Rig(Context& c) { return static_cast<Lv2Rig*>(c.rig()); }
 
-    bool ours() const { return info.ours(); }
-    // main, instantiated at 44.1 kHz, every port connected and active, if it is not there yet;
-    // null when that failed (the report says why).
-    Lv2Rig* rig();
-    bool expectOk(const Block& block, const std::string& where);
-};
-
-struct Lv2Scenario {
-    const char* name;
-    const char* must;  // what the plug-in must do; "(ours)" marks checks applied to ours alone
-    void (*run)(Lv2Context&);
-};
-
-const std::vector<Lv2Scenario>& lv2Scenarios();
-
-// After every scenario, in the same child: the instance (or a fresh one) with its controls at
-// their defaults must give finite, fully written output for a quiet sine.
-void lv2Afterwards(Lv2Context& c);
+void connectAtRun(Context&);
+void connectBetweenRuns(Context&);
+void runZeroFrames(Context&);
+void positionNonsense(Context&);
+void controlsNonsense(Context&);
+void eventsOdd(Context&);
 
 }  // namespace torture

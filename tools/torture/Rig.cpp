@@ -1,7 +1,8 @@
 #include "Rig.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <memory>
 #include <random>
 
 #include "FloatControl.h"
@@ -49,118 +50,53 @@ std::string Block::problem() const {
     return text;
 }
 
-bool allFinite(const std::vector<float>& samples) {
-    for (float v : samples)
-        if (!std::isfinite(v)) return false;
+bool Rig::start(double rate, int32_t maxBlock, Report& report) {
+    if (!prepare(rate, maxBlock, report)) return false;
+    activate();
     return true;
 }
 
-std::vector<float> readParameters(vsthost::Plugin& plugin) {
-    std::vector<float> values;
-    for (int32_t i = 0; i < plugin.numParams(); ++i) values.push_back(plugin.getParameter(i));
-    return values;
+void Rig::tellSaneTransport() {
+    transport.automatic = true;
+    transport.known = true;
+    transport.playing = true;
+    transport.changed = false;
+    transport.loopStart = transport.loopEnd = 0.0;
+    transport.tempo = 120.0;
 }
 
-int32_t firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return int32_t(i);
-    return a.size() == b.size() ? -1 : int32_t(std::min(a.size(), b.size()));
-}
-
-std::unique_ptr<Rig> Rig::load(const PluginInfo& info, Report& report) {
-    std::string error;
-    auto plugin = vsthost::Plugin::load(info.path, &error);
-    if (!plugin) {
-        report.fail("cannot load a new instance: " + error);
-        return nullptr;
+Block Rig::process(int32_t frames, const Signal& signal) {
+    const size_t n = room(frames > 0 ? size_t(frames) : 0);
+    for (int32_t c = 0; c < channelsIn(); ++c) {
+        float* in = inputBuffer(c);
+        for (size_t i = 0; i < n; ++i) in[i] = signal(c, frame_ + int64_t(i));
     }
-    return std::unique_ptr<Rig>(new Rig(info, std::move(plugin)));
-}
-
-Rig::Rig(const PluginInfo& info, std::unique_ptr<vsthost::Plugin> plugin)
-    : info_(info), plugin_(std::move(plugin)) {
-    writeTimeInfo();
-}
-
-Rig::~Rig() {
-    if (resumed_) {
-        plugin_->stopProcess();
-        plugin_->suspend();
+    // In place, whether every sample was written cannot be told.
+    std::vector<bool> inPlace(channelsOut());
+    for (int32_t c = 0; c < channelsOut(); ++c) {
+        float* out = outputBuffer(c);
+        inPlace[c] = c < channelsIn() && out == inputBuffer(c);
+        if (!inPlace[c]) std::fill(out, out + n, kUnwritten);
     }
-}
-
-void Rig::prepare(float sampleRate, int32_t blockSize) {
-    if (!opened_) {
-        plugin_->open();
-        opened_ = true;
-        initialParameters = readParameters(*plugin_);
-        initialProgram = plugin_->program();
-    }
-    transport.sampleRate = sampleRate;
-    plugin_->setSampleRate(sampleRate);
-    plugin_->setBlockSize(blockSize);
-}
-
-void Rig::start(float sampleRate, int32_t blockSize) {
-    prepare(sampleRate, blockSize);
-    resume();
-}
-
-void Rig::resume() {
-    plugin_->resume();
-    plugin_->startProcess();
-    resumed_ = true;
-}
-
-void Rig::suspend() {
-    plugin_->stopProcess();
-    plugin_->suspend();
-    resumed_ = false;
-}
-
-void Rig::writeTimeInfo() {
-    VstTimeInfo& t = plugin_->timeInfo;
-    t = VstTimeInfo{};
-    t.samplePos = transport.samplePos;
-    t.sampleRate = transport.sampleRate;
-    t.ppqPos = transport.ppq;
-    t.tempo = transport.tempo;
-    t.barStartPos = std::floor(transport.ppq / 4.0) * 4.0;
-    t.timeSigNumerator = 4;
-    t.timeSigDenominator = 4;
-    t.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
-    if (transport.playing) t.flags |= kVstTransportPlaying;
-}
-
-Block Rig::process(int32_t frames, const Signal& signal, bool inPlace) {
-    const size_t n = frames > 0 ? size_t(frames) : 0;
-    const int32_t channels = std::max(ins(), outs());
-    in_.assign(channels, std::vector<float>(n));
-    out_.assign(channels, std::vector<float>(n, kUnwritten));
-    for (int32_t c = 0; c < channels; ++c)
-        for (size_t i = 0; i < n; ++i) in_[c][i] = signal(c, frame_ + int64_t(i));
-
-    std::vector<float*> inputs, outputs;
-    for (int32_t c = 0; c < channels; ++c) {
-        inputs.push_back(in_[c].data());
-        outputs.push_back(inPlace ? in_[c].data() : out_[c].data());
-    }
-    if (transport.automatic) writeTimeInfo();
+    if (transport.automatic) tell();
     const uint64_t controlWord = vsthost::floatControlWord();
-    plugin_->processReplacing(inputs.data(), outputs.data(), frames);
+    processBlock(frames);
     Block block;
     block.controlWordKept = vsthost::floatControlWord() == controlWord;
-    if (inPlace) out_ = in_;
 
-    for (int32_t c = 0; c < outs(); ++c)
-        for (float v : out_[c]) {
-            if (!inPlace && v == kUnwritten)
+    for (int32_t c = 0; c < channelsOut(); ++c) {
+        const float* out = outputBuffer(c);
+        for (size_t i = 0; i < n; ++i) {
+            const float v = out[i];
+            if (!inPlace[c] && v == kUnwritten)
                 block.written = false;
             else if (!std::isfinite(v))
                 block.finite = false;
             else
                 block.peak = std::max(block.peak, std::fabs(v));
         }
+    }
+    if (!readoutsFinite()) block.finite = false;
 
     frame_ += int64_t(n);
     if (transport.automatic && transport.playing && transport.sampleRate > 0.0) {
@@ -177,16 +113,6 @@ Block Rig::run(int blocks, int32_t frames, const Signal& signal) {
         if (!last.ok()) return last;
     }
     return last;
-}
-
-void Rig::restore() {
-    if (resumed_) suspend();
-    plugin_->timeInfoAvailable = true;
-    transport = Transport{};
-    if (plugin_->numPrograms() > 0) plugin_->setProgram(initialProgram);
-    for (int32_t i = 0; i < int32_t(initialParameters.size()); ++i)
-        plugin_->setParameter(i, initialParameters[i]);
-    start(44100.0f, 512);
 }
 
 }  // namespace torture

@@ -4,7 +4,8 @@
 #   check.sh PLUGIN.so COMPARE-TOOL CALLLOG.so LV2-FOLDER FIXED-RAND.so
 #
 # LV2-FOLDER holds the LV2 bundle brakvane.lv2 (for LV2_PATH); FIXED-RAND.so is preloaded into
-# Ardour for the scramble's sessions (see 4).
+# Ardour for the scramble's sessions (see 4). The plug-in's identity comes from the environment
+# (common.sh).
 #
 # 1. renders: a session with the plug-in on a stereo track, a factory program and parameters set
 #    through Ardour's own preset and control calls, our test signal in place of the recorded take,
@@ -24,51 +25,20 @@
 # Exit 0 when 1, 2, 4 and 5 hold; what 3 and 6 show is printed.
 set -euo pipefail
 
-if [ $# -ne 5 ]; then
-    echo "usage: $0 PLUGIN.so COMPARE-TOOL CALLLOG.so LV2-FOLDER FIXED-RAND.so" >&2
-    exit 2
-fi
-plugin=$(realpath "$1")
-compare=$(realpath "$2")
-calllog=$(realpath "$3")
-lv2_folder=$(realpath "$4")
-fixed_rand=$(realpath "$5")
-[ -f "$lv2_folder/brakvane.lv2/manifest.ttl" ] || { echo "no brakvane.lv2 in $lv2_folder" >&2; exit 2; }
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/common.sh"
+arguments plugin:PLUGIN.so compare:COMPARE-TOOL calllog:CALLLOG.so lv2_folder:LV2-FOLDER \
+    fixed_rand:FIXED-RAND.so -- "$@"
+need_bundle "$lv2_folder"
+need_programs ardour7-lua ardour7-export
 session_script=$here/session.lua
-ardour_libs=/usr/lib/ardour7
-scanner=$ardour_libs/ardour-vst-scanner
-for tool in ardour7-lua ardour7-export; do
-    command -v "$tool" >/dev/null || { echo "$tool not found: install Debian's ardour" >&2; exit 1; }
-done
-[ -x "$scanner" ] || { echo "$scanner not found: install Debian's ardour" >&2; exit 1; }
-source "$here/fpu-flags.sh"
 
-readonly unique_id=1095003257  # 0x41446C79, as Ardour's cache lists it
-readonly lv2_uri=urn:brakvane:filter
 readonly skip=8192             # the export's start: 256 silent frames, then a fade of ~4350
 readonly seconds=2             # length of the recorded take
 
 work=$(mktemp -d /tmp/brakvane-ardour.XXXXXX)
 if [ -z "${BRAKVANE_KEEP:-}" ]; then trap 'rm -rf "$work"' EXIT; else echo "work folder: $work"; fi
 
-# A fresh home: Ardour's configuration and its plug-in cache, and the plug-in's dump file.
-export HOME=$work/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_STATE_HOME=$HOME/.local/state
-mkdir -p "$HOME"
-
-# Ardour trusts a cache entry only if the plug-in file is older, in whole seconds, than the
-# entry; a file as new as the scan is silently left out. Each binary gets a folder of its own
-# (LXVST_PATH), dated back.
-install_plugin() {  # binary, folder
-    mkdir -p "$2"
-    cp "$1" "$2/"
-    touch -d '-10 minutes' "$2/$(basename "$1")"
-    LD_LIBRARY_PATH=$ardour_libs "$scanner" -v -f "$2/$(basename "$1")" >"$2.scan" 2>&1 ||
-        { cat "$2.scan"; echo "the scanner failed on $1" >&2; exit 1; }
-    grep -q "id=\"$unique_id\"" "$2.scan" ||
-        { cat "$2.scan"; echo "the scanner did not list $unique_id for $1" >&2; exit 1; }
-}
+fresh_home "$work"
 install_plugin "$plugin" "$work/vst"
 export BRAKVANE_CALLLOG_PLUGIN=$work/vst/$(basename "$plugin")
 export BRAKVANE_CALLLOG_FILE=$work/calls.log

@@ -1,45 +1,36 @@
-// Hosts that call in an unusual order, send opcodes nobody defined, or ask odd questions.
+// VST 2 hosts that call in an unusual order, send opcodes nobody defined, or ask odd questions.
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "Scenarios.h"
+#include "Vst2Scenarios.h"
 
 namespace torture {
 
 void closeWithoutResume(Context& c) {
     {
-        auto straight = Rig::load(c.info, c.report);  // closed by its destructor, never opened
+        auto straight = loadVst2(c);  // closed by its destructor, never opened
     }
-    auto opened = Rig::load(c.info, c.report);
-    if (opened) opened->prepare();  // rate, block size and effOpen, then effClose
+    auto opened = loadVst2(c);
+    if (opened) opened->prepare(44100.0, 512, c.report);  // effOpen, rate and block size; effClose
 }
 
 void resumeTwice(Context& c) {
     Rig* rig = c.rig();
     if (!rig) return;
-    rig->resume();
+    rig->activate();
     c.expectOk(rig->run(8, 512, sine(0.5f)), "after two resumes");
-}
-
-void suspendResume100(Context& c) {
-    Rig* rig = c.rig();
-    if (!rig) return;
-    for (int i = 0; i < 100; ++i) {
-        rig->suspend();
-        rig->resume();
-        if (i % 10 == 9 &&
-            !c.expectOk(rig->process(512, noise(0.5f, i)), "after pair " + std::to_string(i + 1)))
-            return;
-    }
 }
 
 // Values set before resume must be the values processing starts with. Before effOpen a plug-in
 // may not be ready to take them (some initialise their parameters in effOpen), so keeping those
 // is asked of ours alone.
 void setBeforeResume(Context& c) {
-    c.main = Rig::load(c.info, c.report);
-    if (!c.main) return;
-    vsthost::Plugin& p = c.main->plugin();
+    std::unique_ptr<Vst2Rig> loaded = loadVst2(c);
+    if (!loaded) return;
+    Rig& rig = *loaded;
+    vsthost::Plugin& p = loaded->plugin();
+    c.main = std::move(loaded);
     const int32_t program = p.numPrograms() > 1 ? 1 : 0;
     auto set = [&](float base) {
         if (p.numPrograms() > 0) p.setProgram(program);
@@ -58,21 +49,21 @@ void setBeforeResume(Context& c) {
     set(0.25f);
     const std::vector<float> beforeOpen = readParameters(p);
     const int32_t programBeforeOpen = p.program();
-    c.main->prepare();
+    rig.prepare(44100.0, 512, c.report);
     if (c.ours()) expectKept(beforeOpen, programBeforeOpen, "effOpen", "(ours) ");
 
     set(0.0f);
     const std::vector<float> beforeResume = readParameters(p);
     const int32_t programBeforeResume = p.program();
-    c.main->resume();
+    rig.activate();
     expectKept(beforeResume, programBeforeResume, "resume", "");
-    c.expectOk(c.main->run(8, 512, sine(0.5f)), "after resume");
+    c.expectOk(rig.run(8, 512, sine(0.5f)), "after resume");
 }
 
 void processBeforeResume(Context& c) {
-    c.main = Rig::load(c.info, c.report);
+    c.main = loadVst2(c);
     if (!c.main) return;
-    c.main->prepare();
+    c.main->prepare(44100.0, 512, c.report);
     for (int b = 0; b < 4; ++b) {
         const Block block = c.main->process(512, sine(0.5f));
         if (c.ours() && !c.expectOk(block, "(ours) block before resume")) return;
@@ -80,7 +71,7 @@ void processBeforeResume(Context& c) {
 }
 
 void unknownOpcodes(Context& c) {
-    Rig* rig = c.rig();
+    Vst2Rig* rig = vst2Rig(c);
     if (!rig) return;
     std::vector<char> buffer(4096);
     int wrong = 0;
@@ -96,7 +87,7 @@ void unknownOpcodes(Context& c) {
 }
 
 void oddCanDo(Context& c) {
-    Rig* rig = c.rig();
+    Vst2Rig* rig = vst2Rig(c);
     if (!rig) return;
     std::string nonAscii;
     for (int b = 0x80; b <= 0xFF; ++b) nonAscii += char(b);

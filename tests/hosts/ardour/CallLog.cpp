@@ -314,8 +314,8 @@ intptr_t VSTCALLBACK hostCallback(AEffect* inner, int32_t opcode, int32_t index,
     return w ? w->host(outer, opcode, index, value, ptr, opt) : 0;
 }
 
-vsthost::Library& library() {
-    static vsthost::Library instance;
+pluginhost::Library& library() {
+    static pluginhost::Library instance;
     return instance;
 }
 

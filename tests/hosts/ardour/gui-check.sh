@@ -6,6 +6,7 @@
 #
 # LV2-FOLDER holds the bundle brakvane.lv2, whose UI is the same editor. For LV2, steps 1, 2, 3
 # and 5 run (5 as a check: its UI runs on Ardour's GUI thread, and the drag must be recorded).
+# The plug-in's identity comes from the environment (common.sh).
 #
 # 1. the editor, opened from Ardour's mixer (a double-click on the plug-in in the track's strip),
 #    is screenshot and compared pixel for pixel with brakvane-panel's offscreen drawing of the
@@ -29,26 +30,14 @@
 # Exit 0 when every check holds; what is observed is printed.
 set -euo pipefail
 
-if [ $# -ne 4 ]; then
-    echo "usage: $0 PLUGIN.so PANEL-TOOL CALLLOG.so LV2-FOLDER" >&2
-    exit 2
-fi
-plugin=$(realpath "$1")
-panel=$(realpath "$2")
-calllog=$(realpath "$3")
-lv2_bundle=$(realpath "$4")/brakvane.lv2
-[ -f "$lv2_bundle/manifest.ttl" ] || { echo "no LV2 bundle in $4" >&2; exit 1; }
-here=$(cd "$(dirname "$0")" && pwd)
-ardour_libs=/usr/lib/ardour7
-scanner=$ardour_libs/ardour-vst-scanner
+source "$(dirname "$0")/common.sh"
+arguments plugin:PLUGIN.so panel:PANEL-TOOL calllog:CALLLOG.so lv2_folder:LV2-FOLDER -- "$@"
+need_bundle "$lv2_folder"
+lv2_bundle=$lv2_folder/brakvane.lv2
+need_programs ardour7-lua Xvfb openbox xdotool xwininfo xdpyinfo import compare xrestop gdb
 ardour_binary=$(ls "$ardour_libs"/ardour-7.* 2>/dev/null | head -n 1 || true)
-for tool in ardour7-lua Xvfb openbox xdotool xwininfo xdpyinfo import compare xrestop gdb; do
-    command -v "$tool" >/dev/null || { echo "$tool not found: run scripts/install-deps.sh" >&2; exit 1; }
-done
-[ -x "$scanner" ] && [ -x "$ardour_binary" ] || { echo "Debian's ardour is missing" >&2; exit 1; }
-source "$here/fpu-flags.sh"
+[ -x "$ardour_binary" ] || { echo "Debian's ardour is missing" >&2; exit 1; }
 
-readonly unique_id=1095003257  # 0x41446C79, as Ardour's cache lists it
 readonly program=8             # the screenshot's program: "Bloody"
 readonly cycles=20
 
@@ -62,7 +51,6 @@ plugin_row() {  # format
     esac
 }
 readonly title_track=In
-readonly lv2_uri=urn:brakvane:filter
 
 work=$(mktemp -d /tmp/brakvane-ardour-gui.XXXXXX)
 pids=()  # what this script started: killed, each by its id (Ardour by its own process group)
@@ -211,10 +199,9 @@ ardour_env() {  # what Debian's ardour script sets before it starts the binary
     export ARDOUR_DLL_PATH=$ardour_libs VAMP_PATH=$ardour_libs/vamp UBUNTU_MENUPROXY=""
 }
 
-# A fresh home: Ardour's configuration and its plug-in cache. The empty .a7 skips the first-run
-# wizard; the dummy backend is offered only when the configuration asks for it.
-export HOME=$work/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_STATE_HOME=$HOME/.local/state
+# A fresh home. The empty .a7 skips the first-run wizard; the dummy backend is offered only when
+# the configuration asks for it.
+fresh_home "$work"
 mkdir -p "$HOME/.config/ardour7"
 : >"$HOME/.config/ardour7/.a7"
 # Written before each start, since Ardour saves its own over it and keeps the plug-in folder.
@@ -228,18 +215,6 @@ write_config() {  # the folder of VST 2 plug-ins
   </Config>
 </Ardour>
 EOF
-}
-
-# Ardour trusts a cache entry only if the plug-in file is older, in whole seconds, than the
-# entry (see check.sh): each binary in a folder of its own, dated back.
-install_plugin() {  # binary, folder
-    mkdir -p "$2"
-    cp "$1" "$2/"
-    touch -d '-10 minutes' "$2/$(basename "$1")"
-    LD_LIBRARY_PATH=$ardour_libs "$scanner" -v -f "$2/$(basename "$1")" >"$2.scan" 2>&1 ||
-        { cat "$2.scan"; echo "the scanner failed on $1" >&2; exit 1; }
-    grep -q "id=\"$unique_id\"" "$2.scan" ||
-        { cat "$2.scan"; echo "the scanner did not list $unique_id for $1" >&2; exit 1; }
 }
 
 make_session() {  # folder, format, automation mode

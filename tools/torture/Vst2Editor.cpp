@@ -1,4 +1,4 @@
-// The editor in a real X11 parent window, as a Linux host embeds it.
+// The VST 2 editor in a real X11 parent window, as a Linux host embeds it.
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "Scenarios.h"
+#include "Vst2Scenarios.h"
 
 namespace torture {
 
@@ -92,12 +92,12 @@ class ParameterChanger {
 }  // namespace
 
 void editorCallOrder(Context& c) {
-    if (!c.info.hasEditor()) {
+    if (!vst2Info(c).hasEditor()) {
         c.report.note("no editor");
         std::unique_ptr<HostWindow> window;
         if (std::getenv("DISPLAY")) window.reset(new HostWindow);
         void* parent = window && window->ok() ? window->parent() : nullptr;
-        Rig* rig = c.rig();
+        Vst2Rig* rig = vst2Rig(c);
         if (!rig) return;
         vsthost::Plugin& p = rig->plugin();
         c.report.expect(p.dispatch(effEditOpen, 0, 0, parent) == 0,
@@ -109,7 +109,7 @@ void editorCallOrder(Context& c) {
     }
     HostWindow window;
     if (!window.ok()) return void(c.report.fail("no X display to open the editor in"));
-    Rig* rig = c.rig();
+    Vst2Rig* rig = vst2Rig(c);
     if (!rig) return;
     vsthost::Plugin& p = rig->plugin();
     p.closeEditor();  // close without open
@@ -130,10 +130,10 @@ void editorCallOrder(Context& c) {
 }
 
 void editorOpenClose(Context& c) {
-    if (!c.info.hasEditor()) return c.report.note("no editor");
+    if (!vst2Info(c).hasEditor()) return c.report.note("no editor");
     HostWindow window;
     if (!window.ok()) return void(c.report.fail("no X display to open the editor in"));
-    Rig* rig = c.rig();
+    Vst2Rig* rig = vst2Rig(c);
     if (!rig) return;
     vsthost::Plugin& p = rig->plugin();
     ParameterChanger changer(p);
