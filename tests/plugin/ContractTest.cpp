@@ -188,7 +188,7 @@ intptr_t VSTCALLBACK anyHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*,
 TEST(ContractTest, EveryStoredEntryNameCreatesTheEffect) {
     testing_support::TempDir state;
     setenv("XDG_STATE_HOME", state.path().c_str(), 1);
-    vsthost::Library library;
+    pluginhost::Library library;
     std::string error;
     ASSERT_TRUE(library.open(BRAKVANE_PLUGIN, &error)) << error;
     for (const std::string& name : kStoredEntries) {
@@ -225,7 +225,7 @@ TEST(ContractTest, TheLv2BundleAndBinariesReportTheStoredFacts) {
     const lv2host::Library dsp(BRAKVANE_LV2_BINARY);
     ASSERT_NE(dsp.descriptor(0), nullptr) << dsp.error();
     EXPECT_STREQ(dsp.descriptor(0)->URI, kStoredLv2Uri);
-    vsthost::Library ui;
+    pluginhost::Library ui;
     std::string error;
     ASSERT_TRUE(ui.open(BRAKVANE_LV2_UI_BINARY, &error)) << error;
     auto uiDescriptor = reinterpret_cast<LV2UI_DescriptorFunction>(ui.symbol("lv2ui_descriptor"));
