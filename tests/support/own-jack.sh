@@ -7,11 +7,18 @@
 #
 #   own-jack.sh COMMAND [ARGUMENT...]
 #
-# A user namespace of its own maps the caller to root inside, which the tmpfs mount needs; the
-# files the command writes belong to the caller outside. Where the kernel allows no such namespace
-# the command runs as it is, and says so.
-if unshare --user --map-root-user --mount --ipc true 2>/dev/null; then
-    exec unshare --user --map-root-user --mount --ipc \
+# Root mounts the private /dev/shm in a mount namespace of its own and keeps its privileges (the
+# server's real-time scheduling among them); any other user gets a user namespace that maps it to
+# root inside, which the mount needs, and the files the command writes are that user's outside.
+# Where the kernel allows neither, the command runs as it is, and says so.
+if [ "$(id -u)" -eq 0 ]; then
+    namespaces="--mount --ipc --propagation private"
+else
+    namespaces="--user --map-root-user --mount --ipc"
+fi
+# shellcheck disable=SC2086  # the options, word by word
+if unshare $namespaces true 2>/dev/null; then
+    exec unshare $namespaces \
         sh -c 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$@"' own-jack.sh "$@"
 fi
 echo "own-jack.sh: no namespace of its own here: other JACK servers may disturb this one" >&2
