@@ -53,13 +53,30 @@ install(CODE [[
   cmake_policy(POP)
 ]] ALL_COMPONENTS)
 
+# Each install rule goes through one of these two, naming the targets that build what it installs:
+# the target `installable` builds exactly those (scripts/demo.sh), so that `cmake --install`
+# straight after it finds every file. A plug-in format added later installs through here too.
+# KIND names the destination that the install script chose above (brakvane_KIND_dir).
+add_custom_target(installable)
+
+# The files that the targets build: the plug-in's module, the tools' programs.
+function(brakvane_install_targets kind)
+  add_dependencies(installable ${ARGN})
+  install(TARGETS ${ARGN} DESTINATION "\${brakvane_${kind}_dir}")
+endfunction()
+
+# A folder that the target assembles in the build tree, installed whole as COMPONENT.
+function(brakvane_install_folder kind target folder component)
+  add_dependencies(installable ${target})
+  install(DIRECTORY "${folder}" DESTINATION "\${brakvane_${kind}_dir}" COMPONENT ${component}
+    USE_SOURCE_PERMISSIONS PATTERN "*.part" EXCLUDE)
+endfunction()
+
 # The plug-in, and the tools a user runs (the renderer finds the plug-in from either layout).
-install(TARGETS brakvane LIBRARY DESTINATION "\${brakvane_vst_dir}")
-install(TARGETS brakvane-render brakvane-panel brakvane-torture
-  RUNTIME DESTINATION "\${brakvane_bin_dir}")
+brakvane_install_targets(vst brakvane)
+brakvane_install_targets(bin brakvane-render brakvane-panel brakvane-torture)
 # The LV2 bundle as lv2/CMakeLists.txt assembles it in the build tree, without the Turtle files
 # that brakvane-lv2ttl may have left half written. `--component lv2` installs it alone.
 if(DEFINED BRAKVANE_LV2_BUNDLE)
-  install(DIRECTORY "${BRAKVANE_LV2_BUNDLE}" DESTINATION "\${brakvane_lv2_dir}" COMPONENT lv2
-    USE_SOURCE_PERMISSIONS PATTERN "*.part" EXCLUDE)
+  brakvane_install_folder(lv2 brakvane_lv2_bundle "${BRAKVANE_LV2_BUNDLE}" lv2)
 endif()

@@ -3,21 +3,11 @@
 # brakvane.so and the LV2 bundle build-arm64/bundles/brakvane.lv2, and the tests and tools that
 # run them under qemu-user (scripts/test-arm64.sh). As root it first installs what it needs: the
 # compiler, qemu, and the arm64 -dev packages of the libraries beside the build machine's own
-# (dpkg's multiarch); and it unpacks the arm64 lv2apply into build-arm64/lilv-utils/.
+# (dpkg's multiarch: arm64_packages in lib/packages.sh); and it unpacks the arm64 lv2apply into
+# build-arm64/lilv-utils/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
-
-# libc6:arm64 comes with the -dev packages: qemu runs the programs against these libraries.
-# X11's and XTest's for the editor and its tests, libsndfile's, libsamplerate's and cairo's
-# for the renderer, LV2's headers (and lv2.pc) for the LV2 plug-in and lilv for its tests.
-packages=(
-  g++-aarch64-linux-gnu qemu-user-static cmake make pkg-config
-  libpng-dev:arm64 zlib1g-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64 libxres-dev:arm64
-  libgtest-dev:arm64 libgmock-dev:arm64
-  libsndfile1-dev:arm64 libsamplerate0-dev:arm64 libcairo2-dev:arm64 libfreetype-dev:arm64
-  lv2-dev:arm64 liblilv-dev:arm64
-)
 
 # lilv-utils is for one architecture at a time (not Multi-Arch: same), so the arm64 lv2apply that
 # the tests run under qemu is unpacked from its package into the build folder, beside the build
@@ -47,7 +37,7 @@ unpack_arm64_lilv_utils() {
   echo "unpacked lilv-utils:arm64 $(cat "$dir/version") into $dir"
 }
 
-install_packages "${packages[@]}"
+install_packages "${arm64_packages[@]}"
 cmake --preset arm64 >/dev/null
 unpack_arm64_lilv_utils
 cmake --build --preset arm64 -j "$(nproc)"

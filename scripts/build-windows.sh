@@ -2,19 +2,12 @@
 # Cross-builds the Windows plug-in with mingw-w64: build-win32/brakvane.dll for 32-bit hosts and
 # build-win64/brakvane.dll for 64-bit hosts, each with its wine test program beside it. libpng is
 # built first for each target from Debian's own source package, into the build folder. As root
-# it installs what it needs from Debian's packages.
+# it installs what it needs from Debian's packages (windows_packages in lib/packages.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
 root=$PWD
 jobs=$(nproc)
-
-# wine, wine32 and xvfb only run the tests (scripts/test-windows.sh); dpkg-dev unpacks the source.
-packages=(
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
-  wine wine32:i386 wine64 xvfb
-  dpkg-dev cmake make
-)
 
 # apt-get source needs deb-src entries: the same archives as the binary entries.
 ensure_source_entries() {
@@ -86,7 +79,7 @@ build_dll() {  # architecture (i686, x86_64), preset
   echo "built $dir/brakvane.dll"
 }
 
-install_packages "${packages[@]}"
+install_packages "${windows_packages[@]}"
 ensure_source_entries
 build_dll i686 win32
 build_dll x86_64 win64

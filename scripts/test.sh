@@ -49,6 +49,8 @@ stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 run_suite asan
 stage "concurrency tests under ThreadSanitizer"
 run_suite tsan
+stage "a new machine"
+scripts/test-new-machine.sh
 stage "Windows DLLs under wine"
 scripts/test-windows.sh
 stage "the aarch64 VST 2 and LV2 plug-ins under qemu-user, their renders against x86-64's"

@@ -270,8 +270,26 @@ bool JalvSession::open(const std::vector<std::string>& options) {
         }
         return false;
     });
-    if (!shown) error_ = "jalv shows no editor; it says:\n" + jalvLog();
-    return shown;
+    if (!shown) {
+        error_ = "jalv shows no editor; it says:\n" + jalvLog();
+        return false;
+    }
+    // GTK and the window manager may still be laying the window out when the editor shows (on a
+    // loaded machine the panel has stood a pixel off for a moment): the geometry counts once it
+    // has stayed the same for ten looks in a row.
+    CRect last, lastWindow;
+    int same = 0;
+    if (!waitUntil(30.0, [&] {
+            const CRect area = panelArea(), window = windowSize();
+            same = area == last && window == lastWindow ? same + 1 : 0;
+            last = area;
+            lastWindow = window;
+            return same >= 10;
+        })) {
+        error_ = "jalv's window did not settle";
+        return false;
+    }
+    return true;
 }
 
 CRect JalvSession::panelArea() const {
