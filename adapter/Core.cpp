@@ -94,7 +94,9 @@ intptr_t Core::answer(int32_t opcode, intptr_t, void* ptr) {
             return sampleRate_ < 2147483647.0 ? std::lround(sampleRate_) : 2147483647;
         case audioMasterGetBlockSize: return block_;
         case audioMasterGetVendorString: copyText(ptr, "Brakvane", kVstMaxVendorStrLen); return 1;
-        case audioMasterGetProductString: copyText(ptr, hostProduct_, kVstMaxProductStrLen); return 1;
+        case audioMasterGetProductString:
+            copyText(ptr, hostProduct_, kVstMaxProductStrLen);
+            return 1;
         case audioMasterGetVendorVersion: return 1000;
         case audioMasterCanDo:
             if (!ptr) return 0;

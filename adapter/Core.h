@@ -30,7 +30,7 @@ namespace adapter {
 using EntryFunction = AEffect* (*)(audioMasterCallback);
 
 class Core {
-   public:
+public:
     // Null when the entry gives no effect or one that is not a stereo effect of our parameters.
     // hostProduct is what the effect is told the host is.
     static std::unique_ptr<Core> create(EntryFunction entry, const char* hostProduct);
@@ -79,7 +79,7 @@ class Core {
     // MIDI messages handed over in one processEvents call; more in one block take several calls.
     static constexpr int32_t kEventRoom = 256;
 
-   private:
+private:
     explicit Core(const char* hostProduct);
     static intptr_t VSTCALLBACK hostCallback(AEffect* effect, int32_t opcode, int32_t index,
                                              intptr_t value, void* ptr, float opt);
@@ -97,7 +97,7 @@ class Core {
     AEffect* effect_ = nullptr;
     const char* const hostProduct_;
     double sampleRate_ = 44100.0;
-    uint32_t block_ = 0;  // the largest block processReplacing gets
+    uint32_t block_ = 0;                // the largest block processReplacing gets
     std::unique_ptr<float[]> buffers_;  // in left, in right, spare left, spare right: block_ each
 
     // The run under way.

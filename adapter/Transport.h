@@ -24,7 +24,7 @@ struct PositionUpdate {
 };
 
 class Transport {
-   public:
+public:
     explicit Transport(double sampleRate) : sampleRate_(sampleRate) {}
 
     // Whether any position came since the last reset: without one the effect is told nothing.
@@ -39,7 +39,7 @@ class Transport {
     // The block's frames have passed.
     void advance(uint32_t frames) { since_ += frames; }
 
-   private:
+private:
     double quartersPerBeat() const { return 4.0 / beatUnit_; }
     double tempo() const { return beatsPerMinute_ * quartersPerBeat(); }   // quarter notes a minute
     double moved() const { return static_cast<double>(since_) * speed_; }  // frames played since

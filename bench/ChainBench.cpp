@@ -293,7 +293,7 @@ void thirdParty(benchmark::State& state) {
 
 // The plug-in writes its dump file into the user's state folder: here, a temporary one.
 class TemporaryStateFolder {
-   public:
+public:
     TemporaryStateFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "brakvane-bench-XXXXXX").string();
@@ -307,7 +307,7 @@ class TemporaryStateFolder {
         if (!path.empty()) std::filesystem::remove_all(path, ignored);
     }
 
-   private:
+private:
     std::string path;
 };
 

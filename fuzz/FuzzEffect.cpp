@@ -49,7 +49,7 @@ vsthost::InProcessHost host;  // hands out hostTime, or null where the script ta
 
 // The input, read from the front; past its end every read gives 0.
 class Bytes {
-   public:
+public:
     Bytes(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
     bool empty() const { return p_ >= end_; }
     uint8_t u8() { return p_ < end_ ? *p_++ : 0; }
@@ -69,7 +69,7 @@ class Bytes {
         return d;
     }
 
-   private:
+private:
     const uint8_t* p_;
     const uint8_t* end_;
 };
@@ -158,7 +158,7 @@ struct VstMidiSysexEvent {
 };
 
 class Session {
-   public:
+public:
     Session() { create(); }
     ~Session() { close(); }
 
@@ -190,7 +190,7 @@ class Session {
         }
     }
 
-   private:
+private:
     void create() {
         hostTime = VstTimeInfo{};
         hostTime.sampleRate = 44100.0;

@@ -20,14 +20,14 @@
 namespace lv2host {
 
 class UridMap {
-   public:
+public:
     UridMap();
     UridMap(const UridMap&) = delete;
     UridMap& operator=(const UridMap&) = delete;
     LV2_URID map(const char* uri);
     LV2_URID_Map* feature() { return &map_; }
 
-   private:
+private:
     static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri);
     std::map<std::string, LV2_URID> ids_;
     LV2_URID_Map map_;
@@ -47,7 +47,7 @@ struct Position {
 // One run's atom:Sequence; the forge keeps its size as events are written. Writing into it
 // allocates nothing.
 class EventBuffer {
-   public:
+public:
     explicit EventBuffer(UridMap& map, uint32_t capacity = 1 << 16);
     EventBuffer(const EventBuffer&) = delete;
     EventBuffer& operator=(const EventBuffer&) = delete;
@@ -66,7 +66,7 @@ class EventBuffer {
     // that does not align its buffers hands it over; it stays until the next call. Allocates.
     const void* misaligned(size_t offset);
 
-   private:
+private:
     std::vector<uint64_t> buffer_;  // aligned for atoms
     std::vector<uint64_t> misaligned_;
     LV2_Atom_Forge forge_;
@@ -77,14 +77,14 @@ class EventBuffer {
 
 // What the host offers at instantiation.
 class Features {
-   public:
+public:
     // withMap: urid:map; maxBlock > 0: options:options with it as buf-size:maxBlockLength.
     Features(UridMap& map, bool withMap, int32_t maxBlock = 0);
     Features(const Features&) = delete;
     Features& operator=(const Features&) = delete;
     const LV2_Feature* const* list() const { return list_.data(); }
 
-   private:
+private:
     int32_t maxBlock_;
     LV2_Options_Option options_[2];
     LV2_Feature mapFeature_, optionsFeature_;
@@ -93,13 +93,13 @@ class Features {
 
 // The built LV2 shared object, opened as a host opens it: its plug-ins' descriptors by index.
 class Library : public pluginhost::DescriptorLibrary<LV2_Descriptor> {
-   public:
+public:
     explicit Library(const std::string& path) : DescriptorLibrary(path, "lv2_descriptor") {}
 };
 
 // One instance: instantiated, and cleaned up when the object goes.
 class Instance {
-   public:
+public:
     Instance(const LV2_Descriptor* descriptor, double rate, const Features& features,
              const std::string& bundle);
     ~Instance();
@@ -112,7 +112,7 @@ class Instance {
     void run(uint32_t frames) { d_->run(handle_, frames); }
     void deactivate() { d_->deactivate(handle_); }
 
-   private:
+private:
     const LV2_Descriptor* d_;
     LV2_Handle handle_ = nullptr;
 };

@@ -15,7 +15,7 @@ namespace vsthost {
 int freeDisplayNumber(int from = 0, const std::string& dir = "/tmp");
 
 class VirtualDisplay {
-   public:
+public:
     // Starts Xvfb on the lowest free display number and points DISPLAY at it, once the server
     // holds that number's lock and takes connections; a number that another server takes first
     // is passed over. ok() is false, with the reason in error(), when that fails. The server
@@ -29,7 +29,7 @@ class VirtualDisplay {
     int number() const { return number_; }
     const std::string& error() const { return error_; }
 
-   private:
+private:
     enum class Start { ready, taken, failed };
     Start start(int number);
 

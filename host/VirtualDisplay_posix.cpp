@@ -1,5 +1,3 @@
-#include "VirtualDisplay.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -17,6 +15,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "VirtualDisplay.h"
 
 namespace vsthost {
 
@@ -62,7 +62,7 @@ bool takesConnections(int number) {
 // choose the same number leave the loser in the server's own locking, which waits seconds for
 // the winner. The lock is on the folder of the servers' sockets, where there is one.
 class StartTurn {
-   public:
+public:
     StartTurn() : fd_(open("/tmp/.X11-unix", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         if (fd_ >= 0)
             while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
@@ -74,7 +74,7 @@ class StartTurn {
     StartTurn(const StartTurn&) = delete;
     StartTurn& operator=(const StartTurn&) = delete;
 
-   private:
+private:
     int fd_;
 };
 

@@ -11,7 +11,7 @@ typedef AEffect*(VSTCALLBACK* EntryFunction)(audioMasterCallback);
 // The host being created on this thread: plug-ins call back before their structure exists.
 thread_local Plugin* loading = nullptr;
 
-const char* const kHostCanDo[] = {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo",
+const char* const kHostCanDo[] = {"sendVstEvents",    "sendVstMidiEvent",    "sendVstTimeInfo",
                                   "receiveVstEvents", "receiveVstMidiEvent", "sizeWindow",
                                   "startStopProcess", "supplyIdle"};
 
@@ -73,39 +73,29 @@ intptr_t VSTCALLBACK Plugin::hostCallback(AEffect* effect, int32_t opcode, int32
 intptr_t Plugin::answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     if (log_.record(opcode, index, opt)) return 1;
     switch (opcode) {
-        case audioMasterWantMidi:
-            ++wantMidiRequests;
-            return 1;
+        case audioMasterWantMidi: ++wantMidiRequests; return 1;
         case audioMasterGetTime:
             ++timeInfoRequests;
             return timeInfoAvailable ? reinterpret_cast<intptr_t>(&timeInfo) : 0;
-        case audioMasterGetSampleRate:
-            return static_cast<intptr_t>(sampleRate_.load());
-        case audioMasterGetBlockSize:
-            return blockSize_;
-        case audioMasterUpdateDisplay:
-            ++updateDisplayRequests;
-            return 1;
-        case audioMasterGetCurrentProcessLevel:
-            return processLevel;
+        case audioMasterGetSampleRate: return static_cast<intptr_t>(sampleRate_.load());
+        case audioMasterGetBlockSize: return blockSize_;
+        case audioMasterUpdateDisplay: ++updateDisplayRequests; return 1;
+        case audioMasterGetCurrentProcessLevel: return processLevel;
         case audioMasterIOChanged:
-        case audioMasterSizeWindow:
-            return 1;
+        case audioMasterSizeWindow: return 1;
         case audioMasterGetVendorString:
             if (ptr) copyText(static_cast<char*>(ptr), "Brakvane", kVstMaxVendorStrLen);
             return 1;
         case audioMasterGetProductString:
             if (ptr) copyText(static_cast<char*>(ptr), "Brakvane test host", kVstMaxProductStrLen);
             return 1;
-        case audioMasterGetVendorVersion:
-            return 1000;
+        case audioMasterGetVendorVersion: return 1000;
         case audioMasterCanDo:
             if (!ptr) return 0;
             for (const char* s : kHostCanDo)
                 if (std::strcmp(static_cast<const char*>(ptr), s) == 0) return 1;
             return 0;
-        default:
-            return 0;
+        default: return 0;
     }
 }
 

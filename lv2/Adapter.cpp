@@ -41,7 +41,7 @@ struct Event {
 
 // A host's atom:Sequence, event by event, never past the size it declares.
 class SequenceReader {
-   public:
+public:
     // No events unless data holds a sequence.
     SequenceReader(const void* data, LV2_URID sequenceType) {
         if (!data || !sequenceType) return;
@@ -68,7 +68,7 @@ class SequenceReader {
         return true;
     }
 
-   private:
+private:
     const uint8_t* at_ = nullptr;
     const uint8_t* end_ = nullptr;
 };
@@ -160,8 +160,7 @@ void Adapter::run(uint32_t frames) {
     if (mapped_) {
         // The two inputs' events in the order of their frames, MIDI first where they meet. Each
         // input declares one kind of event, but either kind is taken from either.
-        SequenceReader inputs[2] = {{events_[0], urid_.sequence},
-                                    {events_[1], urid_.sequence}};
+        SequenceReader inputs[2] = {{events_[0], urid_.sequence}, {events_[1], urid_.sequence}};
         Event next[2];
         bool waiting[2] = {inputs[0].next(&next[0]), inputs[1].next(&next[1])};
         // Where the core takes an event: past the run at its last frame, and before the frame

@@ -23,7 +23,7 @@ namespace lv2adapter {
 using adapter::EntryFunction;
 
 class Adapter {
-   public:
+public:
     // Null when the effect cannot run here: a sample rate that is no positive finite number, an
     // entry that gives no effect or one that is not a stereo effect of our parameters.
     // urid:map is optional: without it the atom inputs are never read (a host that maps no URIDs
@@ -43,7 +43,7 @@ class Adapter {
 
     AEffect* effect() const { return core_->effect(); }
 
-   private:
+private:
     explicit Adapter(std::unique_ptr<adapter::Core> core) : core_(std::move(core)) {}
     void mapUrids(const LV2_URID_Map* map);
     // A time:Position object's body (after its atom header) of size bytes, at frame of the run.

@@ -37,7 +37,7 @@ struct Host {
 };
 
 class Panel {
-   public:
+public:
     // The editor open in a window inside parent (an X11 window id) on $DISPLAY; null when the
     // entry gives no effect with an editor or the display cannot be reached.
     static std::unique_ptr<Panel> create(EntryFunction entry, unsigned long parent,
@@ -57,7 +57,7 @@ class Panel {
     // handed to it, its drawing.
     void idle();
 
-   private:
+private:
     explicit Panel(const Host& host) : host_(host) {}
     static intptr_t VSTCALLBACK hostCallback(AEffect* effect, int32_t opcode, int32_t index,
                                              intptr_t value, void* ptr, float opt);

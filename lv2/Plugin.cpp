@@ -37,7 +37,7 @@ void cleanup(LV2_Handle instance) { delete adapterOf(instance); }
 const void* extensionData(const char*) { return nullptr; }
 
 const LV2_Descriptor kDescriptor = {identity::kLv2Uri, instantiate, connectPort,  activate, run,
-                                    deactivate,       cleanup,     extensionData};
+                                    deactivate,        cleanup,     extensionData};
 
 }  // namespace
 

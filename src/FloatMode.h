@@ -132,8 +132,12 @@ public:
     friend PortablePair select(Mask m, PortablePair a, PortablePair b) {
         return {m.l ? a.l : b.l, m.r ? a.r : b.r};
     }
-    friend PortablePair zeroWhere(Mask m, PortablePair a) { return {m.l ? 0.0 : a.l, m.r ? 0.0 : a.r}; }
-    friend PortablePair keepWhere(Mask m, PortablePair a) { return {m.l ? a.l : 0.0, m.r ? a.r : 0.0}; }
+    friend PortablePair zeroWhere(Mask m, PortablePair a) {
+        return {m.l ? 0.0 : a.l, m.r ? 0.0 : a.r};
+    }
+    friend PortablePair keepWhere(Mask m, PortablePair a) {
+        return {m.l ? a.l : 0.0, m.r ? a.r : 0.0};
+    }
 
 private:
     double l, r;
@@ -194,12 +198,11 @@ public:
         return _mm_cmpnlt_pd(magnitude(a).v, _mm_set1_pd(HUGE_VAL));
     }
     // Whether a + b + c + d + e of floats held in doubles, added as floats, is finite.
-    friend Mask finiteFloatSum(SsePair a, SsePair b, SsePair c, SsePair d,
-                               SsePair e) {
+    friend Mask finiteFloatSum(SsePair a, SsePair b, SsePair c, SsePair d, SsePair e) {
         const __m128 sum = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_cvtpd_ps(a.v), _mm_cvtpd_ps(b.v)),
-                                  _mm_cvtpd_ps(c.v)),
-                       _mm_cvtpd_ps(d.v)),
+            _mm_add_ps(
+                _mm_add_ps(_mm_add_ps(_mm_cvtpd_ps(a.v), _mm_cvtpd_ps(b.v)), _mm_cvtpd_ps(c.v)),
+                _mm_cvtpd_ps(d.v)),
             _mm_cvtpd_ps(e.v));
         const __m128 finite =
             _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), sum), _mm_set1_ps(HUGE_VALF));

@@ -7,7 +7,8 @@
 #include "Identity.h"
 #include "MyVstEditor.h"
 
-MyVst::MyVst(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
+MyVst::MyVst(audioMasterCallback audioMaster)
+    : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
     scramble.glitchBufferL = new (std::nothrow) float[chain::Scramble::glitchBufferSize];
     scramble.glitchBufferR = new (std::nothrow) float[chain::Scramble::glitchBufferSize];
     scratch = new (std::nothrow) float[4 * kScratchFrames];

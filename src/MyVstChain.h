@@ -86,8 +86,12 @@ inline float lfoValue(chain::Lfo& lfo, float fLfoRateMultiple, float fLfoRate, f
             const unsigned steps = truncToUnsigned(double(fLfoRate) * 8.0f);
             const double phase =
                 ((((m * 44100u) * double(lfo.fBarPosition)) * steps) * 0.5 * 3.14) / 44100.0;
-            last = {lfo.fBarPosition, fLfoRateMultiple, fLfoRate, fLfoEffect,
-                    sineAroundHalf(phase, fLfoEffect), true};
+            last = {lfo.fBarPosition,
+                    fLfoRateMultiple,
+                    fLfoRate,
+                    fLfoEffect,
+                    sineAroundHalf(phase, fLfoEffect),
+                    true};
         }
         return last.value;
     }
@@ -189,9 +193,10 @@ Value flushSmall(Value v) {
     return zeroWhere(magnitude(v) < Value(0.000001), v);
 }
 
-// One frame of the filter on the channels given (both at once, or one): four one-pole sections with resonance feedback from the fourth into the
-// input, new(n) = (new(n-1) + old(n-1)) * gain - old(n) * pole, and a cubic soft clip on the
-// fourth. Gives the output that the filter type chooses, to be stored as a float.
+// One frame of the filter on the channels given (both at once, or one): four one-pole sections with
+// resonance feedback from the fourth into the input, new(n) = (new(n-1) + old(n-1)) * gain - old(n)
+// * pole, and a cubic soft clip on the fourth. Gives the output that the filter type chooses, to be
+// stored as a float.
 template <class Channels>
 typename Channels::Value filterFrame(chain::Filter& b, const FilterCoefficients& k,
                                      float fFilterType, typename Channels::Value x,

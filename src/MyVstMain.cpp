@@ -8,7 +8,8 @@
 void* hInstance = nullptr;
 
 namespace {
-std::atomic<MyVst*> effect{nullptr};  // the effect created last; hosts may create on several threads
+std::atomic<MyVst*> effect{
+    nullptr};  // the effect created last; hosts may create on several threads
 }
 
 extern "C" AEffect* main_plugin(audioMasterCallback audioMaster) {

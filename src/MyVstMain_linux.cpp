@@ -10,6 +10,4 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(
 
 extern "C" __attribute__((visibility("default"))) AEffect* main_alias(
     audioMasterCallback audioMaster) __asm__("main");
-extern "C" AEffect* main_alias(audioMasterCallback audioMaster) {
-    return main_plugin(audioMaster);
-}
+extern "C" AEffect* main_alias(audioMasterCallback audioMaster) { return main_plugin(audioMaster); }

@@ -89,9 +89,9 @@ void MyVst::process(float** inputs, float** outputs, int32_t sampleFrames) {
 }
 
 void MyVst::run_block(float* const* inputs, float* const* outputs, int32_t sampleFrames) {
-    const bool inOrder = frameLoop == FrameLoop::inOrder ||
-                         (frameLoop == FrameLoop::byBuffers &&
-                          overlapOtherwise(inputs, outputs, sampleFrames));
+    const bool inOrder =
+        frameLoop == FrameLoop::inOrder ||
+        (frameLoop == FrameLoop::byBuffers && overlapOtherwise(inputs, outputs, sampleFrames));
     if (inOrder)
         run_frames<stage::ChannelSamples, 0, 0>(inputs, outputs, sampleFrames);
     else
@@ -123,7 +123,8 @@ void MyVst::run_frames(float* const* inputs, float* const* outputs, int32_t samp
         stage::FilterCoefficients k;
     };
     constexpr uint32_t kRing = kAhead + kBehind == 0 ? 1 : 4;  // a power of two above both
-    static_assert(kAhead + kBehind < static_cast<int>(kRing), "the ring holds every frame in flight");
+    static_assert(kAhead + kBehind < static_cast<int>(kRing),
+                  "the ring holds every frame in flight");
     Frame frames[kRing];
     stage::CrusherMask crusherKeep(fBitCrush);
 
@@ -138,8 +139,8 @@ void MyVst::run_frames(float* const* inputs, float* const* outputs, int32_t samp
             const DoublePair crushed = stage::crushed(frame.dry, crusherKeep(fBitCrush));
             l.lfoCounter += 1;
             if (modSource > 0.66) {
-                sm.fEnvLevel =
-                    stage::followedLevel(sm.fEnvLevel, inL[t], sm.fEnvAttackCoef, sm.fEnvReleaseCoef);
+                sm.fEnvLevel = stage::followedLevel(sm.fEnvLevel, inL[t], sm.fEnvAttackCoef,
+                                                    sm.fEnvReleaseCoef);
                 modulation = stage::envelopeModulation(sm.fEnvLevel, fEnvEffect, fReverseEnv);
             }
             crushed.store(&inL[t], &inR[t]);

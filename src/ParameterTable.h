@@ -146,10 +146,10 @@ struct ParameterRow {
                          // where the index is no port of its own. Never change one.
     int steps;           // positions of a stepped control (switches, buttons, the beat); 0 if none
     ParameterKind kind;
-    ValueMember value;    // where the setter stores the value; null for readouts and the spare
-    ProgramField field;   // the program record's field; null when programs do not keep it
+    ValueMember value;     // where the setter stores the value; null for readouts and the spare
+    ProgramField field;    // the program record's field; null when programs do not keep it
     float programDefault;  // the field's value in a new record
-    bool programClears;   // a program change sets the field to 0 before it applies it
+    bool programClears;    // a program change sets the field to 0 before it applies it
     DisplayText display;
     WholeMember whole;  // the integer a whole-number display shows
     EditorShows editor;
@@ -204,19 +204,18 @@ using parameter_table::kParameters;
 // sets kLfoRateMultiple and kLfoRate, comes after both, so a program change always ends with
 // them at 0.0 and 0.125.
 inline constexpr int32_t kProgramOrder[] = {
-    kFreq,      kQ,         kVolume,          kFilterType, kModSource,   kSens,
-    kLfoEffect, kLfoRate,   kEnvEffect,       kBitCrush,   kLfoRateMultiple,
-    kSync,      kScrambleDry, kScrambleWet,   kMix,        kBeat,        kReverseEnv,
-    kOutputVolume,
+    kFreq,        kQ,           kVolume,    kFilterType, kModSource,       kSens,
+    kLfoEffect,   kLfoRate,     kEnvEffect, kBitCrush,   kLfoRateMultiple, kSync,
+    kScrambleDry, kScrambleWet, kMix,       kBeat,       kReverseEnv,      kOutputVolume,
 };
 
 // The factory presets: programs 0 to 2 and 4 to 15 (program 3 keeps the record's defaults). The
 // values stand in the order of kPresetColumns; the fields they leave out (kSync, kVolume,
 // kReverseEnv) keep their defaults, 0.0 in every program.
 inline constexpr int32_t kPresetColumns[] = {
-    kFreq,     kQ,         kFilterType,      kModSource,   kSens,        kLfoEffect, kLfoRate,
-    kEnvEffect, kBitCrush, kLfoRateMultiple, kScrambleDry, kScrambleWet, kMix,       kBeat,
-    kOutputVolume,
+    kFreq,        kQ,           kFilterType, kModSource, kSens,
+    kLfoEffect,   kLfoRate,     kEnvEffect,  kBitCrush,  kLfoRateMultiple,
+    kScrambleDry, kScrambleWet, kMix,        kBeat,      kOutputVolume,
 };
 constexpr int kPresetColumnCount = sizeof kPresetColumns / sizeof kPresetColumns[0];
 

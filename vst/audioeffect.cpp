@@ -170,9 +170,7 @@ void AudioEffect::dB2string(float value, char* text) {
 intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                  float opt) {
     switch (opcode) {
-        case effOpen:
-            open();
-            return 0;
+        case effOpen: open(); return 0;
         case effClose:
             close();
             delete this;
@@ -180,8 +178,7 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
         case effSetProgram:  // the effect refuses negative numbers; none may wrap into range
             if (value >= INT32_MIN && value < numPrograms) setProgram(static_cast<int32_t>(value));
             return 0;
-        case effGetProgram:
-            return getProgram();
+        case effGetProgram: return getProgram();
         case effSetProgramName:
             if (ptr) setProgramName(static_cast<char*>(ptr));
             return 0;
@@ -197,31 +194,23 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
         case effGetParamName:
             if (ptr) getParameterName(index, static_cast<char*>(ptr));
             return 0;
-        case effSetSampleRate:
-            setSampleRate(opt);
-            return 0;
-        case effSetBlockSize:
-            setBlockSize(static_cast<int32_t>(value));
-            return 0;
+        case effSetSampleRate: setSampleRate(opt); return 0;
+        case effSetBlockSize: setBlockSize(static_cast<int32_t>(value)); return 0;
         case effMainsChanged:
             if (value)
                 resume();
             else
                 suspend();
             return 0;
-        case effEditGetRect:
-            return editor && ptr ? editor->getRect(static_cast<ERect**>(ptr)) : 0;
-        case effEditOpen:
-            return editor ? editor->open(ptr) : 0;
+        case effEditGetRect: return editor && ptr ? editor->getRect(static_cast<ERect**>(ptr)) : 0;
+        case effEditOpen: return editor ? editor->open(ptr) : 0;
         case effEditClose:
             if (editor) editor->close();
             return 0;
         case effEditIdle:
             if (editor) editor->idle();
             return 0;
-        case effIdentify:
-            return CCONST('N', 'v', 'E', 'f');
-        default:
-            return 0;
+        case effIdentify: return CCONST('N', 'v', 'E', 'f');
+        default: return 0;
     }
 }

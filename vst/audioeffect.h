@@ -29,7 +29,9 @@ public:
 
     // Programs
     virtual int32_t getProgram() { return curProgram.load(std::memory_order_relaxed); }
-    virtual void setProgram(int32_t program) { curProgram.store(program, std::memory_order_relaxed); }
+    virtual void setProgram(int32_t program) {
+        curProgram.store(program, std::memory_order_relaxed);
+    }
     virtual void setProgramName(char* name) {}
     virtual void getProgramName(char* name) { *name = 0; }
 
@@ -72,7 +74,8 @@ public:
     static void dB2string(float value, char* text);
 
     // Handles one host request; unknown opcodes answer 0.
-    virtual intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+    virtual intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                float opt);
 
 protected:
     void setFlag(int32_t flag, bool state);

@@ -3,8 +3,7 @@
 #include "AudioThread.h"
 #include "aeffeditor.h"
 
-AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, int32_t numPrograms,
-                           int32_t numParams)
+AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams)
     : AudioEffect(audioMaster, numPrograms, numParams) {}
 
 void AudioEffectX::wantEvents(int32_t filter) {
@@ -18,8 +17,7 @@ VstTimeInfo* AudioEffectX::getTimeInfo(int32_t filter) {
 }
 
 bool AudioEffectX::updateDisplay() {
-    return audioMaster &&
-           audioMaster(&cEffect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f) != 0;
+    return audioMaster && audioMaster(&cEffect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f) != 0;
 }
 
 int32_t AudioEffectX::getCurrentProcessLevel() {
@@ -40,27 +38,19 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
         case effProcessEvents:
             audio_thread::mark();
             return ptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
-        case effCanBeAutomated:
-            return canParameterBeAutomated(index) ? 1 : 0;
+        case effCanBeAutomated: return canParameterBeAutomated(index) ? 1 : 0;
         case effGetProgramNameIndexed:
             return ptr && getProgramNameIndexed(static_cast<int32_t>(value), index,
                                                 static_cast<char*>(ptr))
                        ? 1
                        : 0;
-        case effGetPlugCategory:
-            return getPlugCategory();
-        case effGetEffectName:
-            return ptr && getEffectName(static_cast<char*>(ptr)) ? 1 : 0;
-        case effGetVendorString:
-            return ptr && getVendorString(static_cast<char*>(ptr)) ? 1 : 0;
-        case effGetProductString:
-            return ptr && getProductString(static_cast<char*>(ptr)) ? 1 : 0;
-        case effGetVendorVersion:
-            return getVendorVersion();
-        case effCanDo:
-            return ptr ? canDo(static_cast<char*>(ptr)) : 0;
-        case effGetVstVersion:
-            return getVstVersion();
+        case effGetPlugCategory: return getPlugCategory();
+        case effGetEffectName: return ptr && getEffectName(static_cast<char*>(ptr)) ? 1 : 0;
+        case effGetVendorString: return ptr && getVendorString(static_cast<char*>(ptr)) ? 1 : 0;
+        case effGetProductString: return ptr && getProductString(static_cast<char*>(ptr)) ? 1 : 0;
+        case effGetVendorVersion: return getVendorVersion();
+        case effCanDo: return ptr ? canDo(static_cast<char*>(ptr)) : 0;
+        case effGetVstVersion: return getVstVersion();
         case effEditKeyDown:
         case effEditKeyUp: {
             if (!editor) return 0;
@@ -69,11 +59,10 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
                 opt >= 0.0f && opt < 256.0f ? static_cast<unsigned char>(opt) : 0;
             VstKeyCode key{index, static_cast<unsigned char>(value & 0xFF), modifier};
             return (opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key)) ? 1
-                                                                                             : 0;
+                                                                                              : 0;
         }
         case effSetEditKnobMode:
             return editor && editor->setKnobMode(static_cast<int32_t>(value)) ? 1 : 0;
-        default:
-            return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
+        default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }

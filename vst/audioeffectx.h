@@ -1,8 +1,8 @@
 // The 2.x extension of the effect base class: events, time information, identity texts, canDo.
 #pragma once
 
-#include "audioeffect.h"
 #include "aeffectx.h"
+#include "audioeffect.h"
 
 class AudioEffectX : public AudioEffect {
 public:
@@ -10,7 +10,9 @@ public:
 
     virtual int32_t processEvents(VstEvents* events) { return 0; }
     virtual bool canParameterBeAutomated(int32_t index) { return true; }
-    virtual bool getProgramNameIndexed(int32_t category, int32_t index, char* text) { return false; }
+    virtual bool getProgramNameIndexed(int32_t category, int32_t index, char* text) {
+        return false;
+    }
     virtual VstPlugCategory getPlugCategory() { return kPlugCategUnknown; }
     virtual bool getEffectName(char* name) { return false; }
     virtual bool getVendorString(char* text) { return false; }

@@ -27,8 +27,7 @@ char className[48];
 const char* acquireClass() {
     std::lock_guard<std::mutex> lock(classMutex);
     if (classUsers == 0) {
-        std::snprintf(className, sizeof className, "KitFrame%p",
-                      static_cast<void*>(kitModule()));
+        std::snprintf(className, sizeof className, "KitFrame%p", static_cast<void*>(kitModule()));
         WNDCLASSEXA windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = windowProc;  // no CS_DBLCLKS: a double click is two clicks

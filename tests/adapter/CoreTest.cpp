@@ -24,7 +24,7 @@ constexpr uint32_t kFrames = 8192;  // room in the host's buffers
 AEffect* noEffect(audioMasterCallback) { return nullptr; }
 
 class CoreTest : public ::testing::Test {
-   protected:
+protected:
     void create(double rate = 48000.0, uint32_t maxBlock = 4096) {
         core = Core::create(&probeEntry, "test host");
         ASSERT_NE(core, nullptr);
@@ -250,7 +250,7 @@ TEST_F(CoreTest, ReadoutsAndTheSpareAreNoSettingsAndFramesOutOfOrderStandWhereTh
     core->parameter(0, kNumParams, 0.6f);
     core->parameter(0, -1, 0.6f);
     core->parameter(200, kQ, 0.9f);
-    core->parameter(50, kMix, 0.1f);    // before the frame the run has got to
+    core->parameter(50, kMix, 0.1f);     // before the frame the run has got to
     core->parameter(5000, kFreq, 0.2f);  // past the run: its last frame
     core->endRun();
     EXPECT_EQ(told(probe->calls), "block 200\nset 1\nset 25\nblock 99\nset 0\nblock 1\n");
@@ -269,8 +269,9 @@ TEST_F(CoreTest, ARunLongerThanTheLargestBlockGoesInBlocksEachWithItsMidi) {
     core->midi(140, four, 4);   // four bytes: no channel message
     core->midi(299, volume, 3);
     core->endRun();
-    EXPECT_EQ(told(probe->calls), "midi 10 144\nblock 128\nmidi 2 128\nblock 128\nmidi 43 176\n"
-                                  "block 44\n");
+    EXPECT_EQ(told(probe->calls),
+              "midi 10 144\nblock 128\nmidi 2 128\nblock 128\nmidi 43 176\n"
+              "block 44\n");
 }
 
 // Note events of the formats that have their own become the MIDI messages a VST 2 host sends.
@@ -282,12 +283,12 @@ TEST_F(CoreTest, NoteEventsBecomeMidiMessages) {
         const char* heard;  // status, key, velocity; empty when nothing reaches the effect
     };
     const Case cases[] = {
-        {true, 0, 60, 1.0, "144 60 127"},    {true, 15, 127, 0.5, "159 127 64"},
-        {true, 3, 0, 0.001, "147 0 1"},      {true, 0, 60, 0.0, "144 60 0"},
-        {false, 2, 61, 0.3, "130 61 38"},    {true, 0, 60, 7.0, "144 60 127"},
-        {true, 0, 60, -1.0, "144 60 0"},     {true, 0, 60, std::nan(""), "144 60 0"},
-        {true, 16, 60, 1.0, ""},             {true, -1, 60, 1.0, ""},
-        {true, 0, 128, 1.0, ""},             {false, 0, -1, 1.0, ""},
+        {true, 0, 60, 1.0, "144 60 127"}, {true, 15, 127, 0.5, "159 127 64"},
+        {true, 3, 0, 0.001, "147 0 1"},   {true, 0, 60, 0.0, "144 60 0"},
+        {false, 2, 61, 0.3, "130 61 38"}, {true, 0, 60, 7.0, "144 60 127"},
+        {true, 0, 60, -1.0, "144 60 0"},  {true, 0, 60, std::nan(""), "144 60 0"},
+        {true, 16, 60, 1.0, ""},          {true, -1, 60, 1.0, ""},
+        {true, 0, 128, 1.0, ""},          {false, 0, -1, 1.0, ""},
     };
     for (const Case& c : cases) {
         create();

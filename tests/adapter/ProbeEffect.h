@@ -30,7 +30,7 @@ struct Call {
 };
 
 class ProbeEffect : public AudioEffectX {
-   public:
+public:
     explicit ProbeEffect(audioMasterCallback master);
     ~ProbeEffect() override;
 

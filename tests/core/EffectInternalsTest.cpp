@@ -144,9 +144,11 @@ TEST_F(EffectTest, BeatDivisionIsAlwaysOneOfSevenValues) {
         float beat;
         int32_t division;
     } cases[] = {
-        {0.0f, 1},  {0.16f, 1},  {0.17f, 2},  {0.5f, 8},   {0.61f, 8},  {0.67f, 16},
-        {0.99f, 32}, {1.0f, 64}, {-0.5f, 1},  {-1e30f, 1}, {2.0f, 64},  {1e30f, 64},
-        {inf, 64},  {-inf, 1},   {std::numeric_limits<float>::quiet_NaN(), 1},
+        {0.0f, 1},   {0.16f, 1}, {0.17f, 2},
+        {0.5f, 8},   {0.61f, 8}, {0.67f, 16},
+        {0.99f, 32}, {1.0f, 64}, {-0.5f, 1},
+        {-1e30f, 1}, {2.0f, 64}, {1e30f, 64},
+        {inf, 64},   {-inf, 1},  {std::numeric_limits<float>::quiet_NaN(), 1},
     };
     for (const auto& c : cases) {
         effect.setParameter(kBeat, c.beat);
@@ -160,8 +162,9 @@ TEST_F(EffectConcurrencyTest, BeatDivisionIsNeverSeenHalfComputed) {
     MyVst effect(vsthost::InProcessHost::callback);
     std::atomic<bool> stop{false};
     std::thread setter([&] {
-        const float values[] = {-3.0f, 0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 7.0f,
-                                std::numeric_limits<float>::quiet_NaN()};
+        const float values[] = {-3.0f, 0.0f, 0.2f,
+                                0.4f,  0.6f, 0.8f,
+                                1.0f,  7.0f, std::numeric_limits<float>::quiet_NaN()};
         while (!stop)
             for (float v : values) effect.setParameter(kBeat, v);
     });

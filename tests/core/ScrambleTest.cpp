@@ -39,7 +39,8 @@ protected:
         const long write = effect.scramble.glitchWriteL - effect.scramble.glitchBufferL;
         ASSERT_GE(read, 0);
         ASSERT_LT(read, long(effect.scramble.blockDivision) * effect.scramble.sliceLength);
-        ASSERT_LE(long(effect.scramble.blockDivision) * effect.scramble.sliceLength, effect.scramble.barLength);
+        ASSERT_LE(long(effect.scramble.blockDivision) * effect.scramble.sliceLength,
+                  effect.scramble.barLength);
         ASSERT_GE(write, 0);
         ASSERT_LT(write, effect.scramble.barLength);
         ASSERT_LE(effect.scramble.barLength, effect.scramble.glitchBufferSize);
@@ -61,17 +62,22 @@ TEST_F(ScrambleTest, SliceLengthsFollowDivisionTempoAndRate) {
         double rate, tempo;
         int32_t slice;
     } cases[] = {
-        {0.0f, 44100, 120, 88200}, {0.67f, 44100, 120, 5512}, {1.0f, 44100, 120, 1378},
-        {0.5f, 48000, 90, 16000},  {0.17f, 96000, 60, 192000},
+        {0.0f, 44100, 120, 88200},
+        {0.67f, 44100, 120, 5512},
+        {1.0f, 44100, 120, 1378},
+        {0.5f, 48000, 90, 16000},
+        {0.17f, 96000, 60, 192000},
         // A bar beyond the buffers is cut to their length.
-        {0.0f, 192000, 20, 440000}, {0.67f, 192000, 20, 27500},
+        {0.0f, 192000, 20, 440000},
+        {0.67f, 192000, 20, 27500},
     };
     for (const auto& c : cases) {
         hostTime.sampleRate = c.rate;
         hostTime.tempo = c.tempo;
         effect.setParameter(kBeat, c.beat);
         run(16);
-        EXPECT_EQ(effect.scramble.sliceLength, c.slice) << c.beat << " " << c.rate << " " << c.tempo;
+        EXPECT_EQ(effect.scramble.sliceLength, c.slice)
+            << c.beat << " " << c.rate << " " << c.tempo;
         expectPositionsInside();
     }
 }
@@ -180,7 +186,8 @@ TEST_F(ScrambleTest, BothSwitchesOffRecordSilence) {
 
 TEST_F(ScrambleTest, SamplesThatAreNotFiniteAreRecordedAsSilence) {
     effect.setParameter(kMix, 1.0f);
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    for (float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
         run(256, bad);
     run(256, 0.25f);
     for (int32_t i = 0; i < 768; ++i) {

@@ -72,11 +72,10 @@ TEST_F(StageTest, CrusherQuantisesBothSamplesWithOneShift) {
 // The frame loop derives the crusher's mask again only when the setting changes: after any
 // sequence of settings it holds what the setting of the moment gives.
 TEST(CrusherMaskTest, FollowsEveryChangeOfTheSetting) {
-    const float settings[] = {0.24f, 0.24f, 0.5f, 0.0f,  -0.0f, 0.0625f, kNaN,
+    const float settings[] = {0.24f, 0.24f, 0.5f, 0.0f, -0.0f, 0.0625f, kNaN,
                               kNaN,  0.24f, 1.0f, 2.0f, -1.0f, 1.0f};
     stage::CrusherMask mask(settings[0]);
-    for (float setting : settings)
-        EXPECT_EQ(mask(setting), stage::crusherKeep(setting)) << setting;
+    for (float setting : settings) EXPECT_EQ(mask(setting), stage::crusherKeep(setting)) << setting;
 }
 
 TEST_F(StageTest, FilterCoefficientsAtTheEndsOfTheRange) {
@@ -138,8 +137,8 @@ TEST_F(StageTest, FilterTypesPassTheirEndsOfTheSpectrum) {
         float type;
         Passes passes;
     } cases[] = {
-        {0.0f, lowEnd},   {0.33f, neither},  // the float 0.33 lies above the double 0.33
-        {0.5f, neither},  {0.66f, highEnd},  // and the float 0.66 above the double 0.66
+        {0.0f, lowEnd},  {0.33f, neither},  // the float 0.33 lies above the double 0.33
+        {0.5f, neither}, {0.66f, highEnd},  // and the float 0.66 above the double 0.66
         {1.0f, highEnd},
     };
     const float x = 0.01f;  // small: the soft clip leaves it alone
@@ -155,7 +154,8 @@ TEST_F(StageTest, FilterTypesPassTheirEndsOfTheSpectrum) {
                 if (i >= 2900) level = std::fmax(level, std::fabs(outL));
             }
             const bool passes = turning ? c.passes == highEnd : c.passes == lowEnd;
-            SCOPED_TRACE(testing::Message() << "type " << c.type << (turning ? ", turning" : ", constant"));
+            SCOPED_TRACE(testing::Message()
+                         << "type " << c.type << (turning ? ", turning" : ", constant"));
             if (passes)
                 EXPECT_GT(level, x / 4);
             else
@@ -194,9 +194,8 @@ TEST_F(StageTest, SmoothingFollowsTheTargetWithinLimits) {
     const struct {
         float mod, manual, envelope;
     } cases[] = {
-        {0.5f, 0.3f, 0.3f},  {0.5f, 1.7f, 1.0f}, {0.9f, 0.8f, 1.0f},
-        {0.1f, 0.3f, 0.0f},  {0.5f, 0.0000005f, 0.0f},
-        {kNaN, 0.4f, 0.0f},  {0.5f, kNaN, 0.0f}, {0.5f, kInf, 1.0f},
+        {0.5f, 0.3f, 0.3f},       {0.5f, 1.7f, 1.0f}, {0.9f, 0.8f, 1.0f}, {0.1f, 0.3f, 0.0f},
+        {0.5f, 0.0000005f, 0.0f}, {kNaN, 0.4f, 0.0f}, {0.5f, kNaN, 0.0f}, {0.5f, kInf, 1.0f},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(effect.filter_sensitivity_function(c.mod, c.manual), c.envelope)
@@ -347,7 +346,8 @@ TEST_F(StageTest, MeterRisesFastFallsSlowlyAndCountsMagnitudes) {
     // is well clear of both.
     EXPECT_NEAR(framesToClose99(effect, 0.0f, 1.0f), 4410, 44);
     EXPECT_NEAR(framesToClose99(effect, 1.0f, 0.0f), 220500, 2205);
-    EXPECT_NEAR(framesToClose99(effect, 0.5f, -0.1f), 220500, 2205) << "towards a smaller magnitude";
+    EXPECT_NEAR(framesToClose99(effect, 0.5f, -0.1f), 220500, 2205)
+        << "towards a smaller magnitude";
 
     change(effect.meter, [](auto& s) { s.fVuLeft = s.fVuRight = 0.0f; });
     float neg = -0.5f, pos = 0.5f;

@@ -242,8 +242,8 @@ TEST_F(EditorTest, AProgramChangeMovesEveryControl) {
         fx.effect().setProgram(program);
         fx.idle();
         for (const layout::Control& c : layout::kControls) {
-            const float expected = c.tag == kBeat ? stepOfDivision(fx.effect())
-                                                  : fx.effect().getParameter(c.tag);
+            const float expected =
+                c.tag == kBeat ? stepOfDivision(fx.effect()) : fx.effect().getParameter(c.tag);
             EXPECT_EQ(fx.control(c.tag)->getValue(), expected) << program << " " << c.tag;
         }
         expectPanelShows(fx.shownFrames(), "program " + std::to_string(program));

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 class ThirdPartyTest : public ::testing::TestWithParam<const char*> {};
 
 }  // namespace

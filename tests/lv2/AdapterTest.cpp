@@ -22,7 +22,7 @@ using Kind = Call::Kind;
 constexpr uint32_t kFrames = 8192;  // room in the host's buffers
 
 class AdapterTest : public ::testing::Test {
-   protected:
+protected:
     void create(double rate = 48000.0, bool withMap = true, int32_t maxBlock = 0) {
         lv2host::Features features(map, withMap, maxBlock);
         adapter = Adapter::create(&probeEntry, rate, features.list());
@@ -175,8 +175,8 @@ TEST_F(AdapterTest, TheSequencesUnitFieldLeavesTheEventsAtTheirFrames) {
     ASSERT_EQ(atFrames,
               "midi 100 144\nblock 200\nmidi 100 128\nblock 312 at 4800.000000 ppq 9.500000 "
               "tempo 120.000000\n");
-    for (uint32_t unit : {map.map(LV2_ATOM__frameTime), map.map(LV2_ATOM__beatTime),
-                          0xBEBEBEBEu, 0xFFFFFFFFu}) {
+    for (uint32_t unit :
+         {map.map(LV2_ATOM__frameTime), map.map(LV2_ATOM__beatTime), 0xBEBEBEBEu, 0xFFFFFFFFu}) {
         create();
         connectAll();
         writeNoteAroundAPosition();

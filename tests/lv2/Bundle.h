@@ -14,7 +14,7 @@
 namespace lv2test {
 
 class Bundle {
-   public:
+public:
     Bundle(const std::string& bundlePath, const std::string& uri, lv2host::UridMap& map);
     ~Bundle();
     Bundle(const Bundle&) = delete;
@@ -37,7 +37,7 @@ class Bundle {
     std::map<std::string, float> presetValues(const std::string& presetUri) const;
     std::string presetLabel(const std::string& presetUri) const;
 
-   private:
+private:
     LilvWorld* world_;
     const LilvPlugin* plugin_ = nullptr;
     lv2host::UridMap& map_;

@@ -54,7 +54,7 @@ struct Playing {
 using Settings = std::map<int32_t, float>;  // parameter to value, applied in index order
 
 class Lv2PluginTest : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         setenv("XDG_STATE_HOME", state.path().c_str(), 1);  // the effect's dump file
         ASSERT_TRUE(library.error().empty()) << library.error();

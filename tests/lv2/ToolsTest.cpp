@@ -35,7 +35,7 @@ struct Outcome {
 };
 
 class ToolsTest : public ::testing::Test {
-   protected:
+protected:
     std::string path(const std::string& name) const { return dir.path() + "/" + name; }
 
     // loadsPlugin: a host of Debian's that loads the shared object, which under the sanitizers
@@ -194,7 +194,7 @@ struct ApplyCase {
 void PrintTo(const ApplyCase& c, std::ostream* os) { *os << c.name; }
 
 class Lv2apply : public ToolsTest, public ::testing::WithParamInterface<ApplyCase> {
-   protected:
+protected:
     // The input, and what the host's ports hold besides the defaults: the preset's values, then
     // the controls.
     void SetUp() override {
@@ -272,8 +272,8 @@ TEST_P(Lv2apply, SoundsAsTheRendererWithoutTransport) {
     }
     render.insert(render.end(), {path("in.wav"), path("vst2.wav")});
 
-    const Outcome lv2 =
-        apply(testing_support::programCommand(BRAKVANE_LV2APPLY), BRAKVANE_LV2_PATH, path("lv2.wav"));
+    const Outcome lv2 = apply(testing_support::programCommand(BRAKVANE_LV2APPLY), BRAKVANE_LV2_PATH,
+                              path("lv2.wav"));
     ASSERT_EQ(lv2.code, 0) << lv2.out;
     const Outcome vst2 = run(render);
     ASSERT_EQ(vst2.code, 0) << vst2.out;
@@ -284,10 +284,11 @@ TEST_P(Lv2apply, SoundsAsTheRendererWithoutTransport) {
 // A build for another processor: its lv2apply under the emulator with this build's bundle renders
 // what the build machine's own lv2apply renders with the reference build's bundle.
 TEST_P(Lv2apply, SoundsAsTheReferenceBuildsBundleInTheBuildMachinesLv2apply) {
-    const Outcome ours =
-        apply(testing_support::programCommand(BRAKVANE_LV2APPLY), BRAKVANE_LV2_PATH, path("lv2.wav"));
+    const Outcome ours = apply(testing_support::programCommand(BRAKVANE_LV2APPLY),
+                               BRAKVANE_LV2_PATH, path("lv2.wav"));
     ASSERT_EQ(ours.code, 0) << ours.out;
-    const Outcome reference = apply({"lv2apply"}, BRAKVANE_REFERENCE_LV2_PATH, path("reference.wav"));
+    const Outcome reference =
+        apply({"lv2apply"}, BRAKVANE_REFERENCE_LV2_PATH, path("reference.wav"));
     ASSERT_EQ(reference.code, 0) << reference.out;
     expectTheSameSamples(path("lv2.wav"), path("reference.wav"));
 }

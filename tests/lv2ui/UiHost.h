@@ -31,7 +31,7 @@ Call released(uint32_t port);
 
 // The UI's shared object, opened as a host opens it: its UIs' descriptors by index.
 class UiLibrary : public pluginhost::DescriptorLibrary<LV2UI_Descriptor> {
-   public:
+public:
     explicit UiLibrary(const std::string& path) : DescriptorLibrary(path, "lv2ui_descriptor") {}
 };
 
@@ -44,7 +44,7 @@ struct Offer {
 };
 
 class UiInstance {
-   public:
+public:
     UiInstance(const LV2UI_Descriptor* descriptor, const std::string& pluginUri,
                const std::string& bundle, const Offer& offer);
     ~UiInstance();  // cleans the UI up
@@ -66,7 +66,7 @@ class UiInstance {
     int resizedWidth() const { return width_; }
     int resizedHeight() const { return height_; }
 
-   private:
+private:
     static void writeFunction(LV2UI_Controller controller, uint32_t port, uint32_t size,
                               uint32_t protocol, const void* buffer);
     static void touchFunction(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed);

@@ -30,7 +30,7 @@ using ::testing::ElementsAreArray;
 namespace {
 
 class UiTest : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(x.ok()) << XServer::instance().error();
         ASSERT_NE(library.descriptor(0), nullptr) << library.error();

@@ -5,7 +5,7 @@
 namespace lv2ui_test {
 
 class XClients {
-   public:
+public:
     XClients();  // a connection of its own to $DISPLAY, counted among the clients
     ~XClients();
     XClients(const XClients&) = delete;
@@ -18,7 +18,7 @@ class XClients {
     // connection after the client has gone); the count then.
     int settlesAt(int n);
 
-   private:
+private:
     void* display_ = nullptr;
 };
 

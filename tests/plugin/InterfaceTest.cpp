@@ -69,9 +69,15 @@ TEST_F(PluginTest, CanDoIsExactAndCaseSensitive) {
         const char* text;
         intptr_t answer;
     } cases[] = {
-        {"receiveVstEvents", 1},     {"receiveVstMidiEvent", 1}, {"receiveVstTimeInfo", 1},
-        {"receivevsttimeinfo", -1},  {"ReceiveVstEvents", -1},   {"receiveVstTimeInfo ", -1},
-        {"sendVstMidiEvent", -1},    {"", -1},                   {"bypass", -1},
+        {"receiveVstEvents", 1},
+        {"receiveVstMidiEvent", 1},
+        {"receiveVstTimeInfo", 1},
+        {"receivevsttimeinfo", -1},
+        {"ReceiveVstEvents", -1},
+        {"receiveVstTimeInfo ", -1},
+        {"sendVstMidiEvent", -1},
+        {"", -1},
+        {"bypass", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(plugin->canDo(c.text), c.answer) << c.text;
 }

@@ -11,8 +11,8 @@ TEST_F(PluginTest, OnlyNoteOnsWithVelocityRaiseTheActivity) {
         uint8_t status, data1, data2;
         float activity;
     } cases[] = {
-        {0x90, 60, 100, 1.0f}, {0x9F, 60, 1, 1.0f},   {0x90, 200, 0x81, 1.0f},
-        {0x90, 60, 0, 0.0f},   {0x90, 60, 0x80, 0.0f}, {0x80, 60, 100, 0.0f},
+        {0x90, 60, 100, 1.0f}, {0x9F, 60, 1, 1.0f},      {0x90, 200, 0x81, 1.0f},
+        {0x90, 60, 0, 0.0f},   {0x90, 60, 0x80, 0.0f},   {0x80, 60, 100, 0.0f},
         {0xB0, 7, 100, 0.0f},  {0xFF, 0xFF, 0xFF, 0.0f},
     };
     for (const auto& c : cases) {

@@ -168,11 +168,9 @@ TEST_F(PluginTest, SensAttackAndReleaseDeriveWholeMilliseconds) {
         const char* attack;
         const char* release;
     } cases[] = {
-        {1.5f, "   1500", "   3000"},
-        {-1.0f, "  -1000", "  -2000"},
+        {1.5f, "   1500", "   3000"}, {-1.0f, "  -1000", "  -2000"},
         {1.0e10f, "Huge!", "Huge!"},  // saturated, not undefined
-        {kNaN, "      0", "      0"},
-        {std::numeric_limits<float>::infinity(), "Huge!", "Huge!"},
+        {kNaN, "      0", "      0"}, {std::numeric_limits<float>::infinity(), "Huge!", "Huge!"},
     };
     for (const auto& c : cases) {
         plugin->setParameter(kSens, c.sens);

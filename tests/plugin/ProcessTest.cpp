@@ -43,7 +43,8 @@ bool allFinite(const Stereo& s, size_t from = 0) {
 
 float largest(const Stereo& s) {
     float m = 0.0f;
-    for (size_t i = 0; i < s.size(); ++i) m = std::fmax(m, std::fmax(std::fabs(s.l[i]), std::fabs(s.r[i])));
+    for (size_t i = 0; i < s.size(); ++i)
+        m = std::fmax(m, std::fmax(std::fabs(s.l[i]), std::fabs(s.r[i])));
     return m;
 }
 
@@ -214,7 +215,7 @@ TEST_F(ProcessTest, TheModulationSourceDecidesWhatDrivesTheCutoff) {
         const char* line;
     } cases[] = {
         {0.0f, "fFilterFreq =0.5;"},
-        {0.33f, nullptr},  // the float 0.33 lies above the double 0.33: LFO
+        {0.33f, nullptr},            // the float 0.33 lies above the double 0.33: LFO
         {0.66f, "fFilterFreq =0;"},  // and 0.66 selects the envelope, silent here
     };
     for (const auto& c : cases) {
@@ -313,7 +314,7 @@ TEST_F(ProcessTest, TheHostsFloatingPointModeIsRestored) {
 TEST_F(ProcessTest, ResonanceCannotRunAwayWithInRangeAudio) {
     const struct {
         float q, freq, bitCrush;
-    } cases[] = {{0.8f, 0.9f, 1.0f}, {0.9f, 0.9f, 1.0f}, {0.7f, 0.5f, 0.03f},
+    } cases[] = {{0.8f, 0.9f, 1.0f},  {0.9f, 0.9f, 1.0f},  {0.7f, 0.5f, 0.03f},
                  {0.8f, 0.5f, 0.05f}, {0.9f, 0.2f, 0.08f}, {1.0f, 1.0f, 1.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.q << " " << c.freq << " " << c.bitCrush);

@@ -77,8 +77,8 @@ TEST_F(PluginTest, EveryProgramAppliesItsValuesAndEndsWithTheLfoReset) {
     const struct {
         int32_t program, index;
         float value;
-    } spots[] = {{0, kBeat, 0.61f}, {0, kScrambleWet, 1.0f}, {1, kBeat, 0.7f},
-                 {4, kFilterType, 0.0f}, {10, kOutputVolume, 0.1f}, {12, kEnvEffect, 0.0f},
+    } spots[] = {{0, kBeat, 0.61f},       {0, kScrambleWet, 1.0f},   {1, kBeat, 0.7f},
+                 {4, kFilterType, 0.0f},  {10, kOutputVolume, 0.1f}, {12, kEnvEffect, 0.0f},
                  {14, kLfoEffect, 0.17f}, {3, kSens, 1.0f}};
     for (const auto& spot : spots) {
         plugin->setProgram(spot.program);

@@ -10,7 +10,7 @@
 namespace {
 
 class FaultTest : public testing_support::PluginTest {
-   protected:
+protected:
     // One block of a quiet sine; true when every output sample is finite.
     bool processBlock() {
         std::vector<float> inL(256), inR(256), outL(256), outR(256);

@@ -20,7 +20,7 @@
 namespace {
 
 class AllocationTest : public testing_support::PluginTest {
-   protected:
+protected:
     void SetUp() override {
         if (const char* why = allocation::unavailable()) GTEST_SKIP() << why;
         PluginTest::SetUp();

@@ -16,7 +16,7 @@ bool startsWith(const std::string& text, const std::string& start) {
 }
 
 class Batch : public RendererTest {
-   protected:
+protected:
     void SetUp() override {
         for (const char* folder : {"in", "in/sub", "out", "alone"})
             ASSERT_EQ(mkdir(path(folder).c_str(), 0777), 0) << folder;

@@ -68,7 +68,7 @@ std::string parameterNames() {
 }
 
 class BadInput : public RendererTest, public ::testing::WithParamInterface<BadCase> {
-   protected:
+protected:
     std::string expand(std::string s) const {
         for (const auto& [key, value] :
              {std::pair<std::string, std::string>{"{in}", path("in.wav")},

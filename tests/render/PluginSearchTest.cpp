@@ -99,11 +99,12 @@ TEST_F(PluginSearch, NamesEveryFolderItLookedInWhenThereIsNone) {
     const Outcome r = list("{root}/a:{root}/b");
     EXPECT_EQ(r.code, 5);
     EXPECT_EQ(r.out, "");
-    std::string expected = "brakvane-render: no brakvane.so found (give its path with --plugin);"
-                           " looked in:\n";
+    std::string expected =
+        "brakvane-render: no brakvane.so found (give its path with --plugin);"
+        " looked in:\n";
     for (const std::string& folder :
-         {root + "/" + kBeside, root + "/" + kLibVst, root + "/" + kHome, root + "/a",
-          root + "/b", std::string("/usr/local/lib/vst"), std::string("/usr/lib/vst")})
+         {root + "/" + kBeside, root + "/" + kLibVst, root + "/" + kHome, root + "/a", root + "/b",
+          std::string("/usr/local/lib/vst"), std::string("/usr/lib/vst")})
         expected += "  " + folder + "\n";
     EXPECT_EQ(r.err, expected);
 }

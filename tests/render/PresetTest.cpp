@@ -237,14 +237,13 @@ TEST_F(Presets, ApplyInTheirOrderWhateverTheCommandLine) {
     // The probe has three parameters: Gain, Tone and T one.
     writeBytes(path("probe.fxb"),
                program_bytes::bank(
-                   kProbeId,
-                   {program_bytes::preset(kProbeId, "A", {floatBits(0.125f), 0, 0}),
-                    program_bytes::preset(kProbeId, "B", {floatBits(0.25f), 0, 0}),
-                    program_bytes::preset(kProbeId, "C",
-                                          {floatBits(0.375f), floatBits(0.5f), 0})}));
-    writeBytes(path("probe.fxp"), program_bytes::preset(kProbeId, "D",
-                                                        {floatBits(0.625f), floatBits(0.75f),
-                                                         floatBits(1.0f)}));
+                   kProbeId, {program_bytes::preset(kProbeId, "A", {floatBits(0.125f), 0, 0}),
+                              program_bytes::preset(kProbeId, "B", {floatBits(0.25f), 0, 0}),
+                              program_bytes::preset(kProbeId, "C",
+                                                    {floatBits(0.375f), floatBits(0.5f), 0})}));
+    writeBytes(path("probe.fxp"),
+               program_bytes::preset(kProbeId, "D",
+                                     {floatBits(0.625f), floatBits(0.75f), floatBits(1.0f)}));
     const std::string log = path("probe.log");
     const Outcome r =
         run({"--plugin", PROBE_PLUGIN, "--set", "1=0.875", "--preset", path("probe.fxp"),
@@ -252,12 +251,12 @@ TEST_F(Presets, ApplyInTheirOrderWhateverTheCommandLine) {
             {"BRAKVANE_PROBE_LOG=" + log});
     ASSERT_EQ(r.code, 0) << r.err;
     const std::vector<std::string> expected = {
-        "open",          "rate 44100",    "blocksize 512",                   // set-up
-        "program 0",     "param 0 0.125", "param 1 0",     "param 2 0",      // the bank, with
-        "program 1",     "param 0 0.25",  "param 1 0",     "param 2 0",      // the one that
-        "program 2",     "param 0 0.375", "param 1 0.5",   "param 2 0",      // plays last
-        "param 0 0.625", "param 1 0.75",  "param 2 1",                       // the preset
-        "param 1 0.875",                                                     // --set
+        "open",          "rate 44100",    "blocksize 512",               // set-up
+        "program 0",     "param 0 0.125", "param 1 0",     "param 2 0",  // the bank, with
+        "program 1",     "param 0 0.25",  "param 1 0",     "param 2 0",  // the one that
+        "program 2",     "param 0 0.375", "param 1 0.5",   "param 2 0",  // plays last
+        "param 0 0.625", "param 1 0.75",  "param 2 1",                   // the preset
+        "param 1 0.875",                                                 // --set
         "close"};
     EXPECT_EQ(lines(testing_support::readFile(log)), expected);
 

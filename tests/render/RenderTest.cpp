@@ -194,14 +194,14 @@ TEST_F(NoTransport, EveryBlockGetsNoTimeInformation) {
     std::vector<std::string> blocks;
     for (const std::string& line : lines(testing_support::readFile(log)))
         if (line.compare(0, 6, "block ") == 0) blocks.push_back(line);
-    const std::vector<std::string> expected = {"block 300 none", "block 300 none",
-                                               "block 300 none", "block 100 none"};
+    const std::vector<std::string> expected = {"block 300 none", "block 300 none", "block 300 none",
+                                               "block 100 none"};
     EXPECT_EQ(blocks, expected);
 }
 
 // The same settings spelt differently give the same plug-in state; --list shows it.
 class Settings : public RendererTest {
-   protected:
+protected:
     std::string listing(const std::vector<std::string>& settings) {
         std::vector<std::string> args = {"--list"};
         args.insert(args.end(), settings.begin(), settings.end());

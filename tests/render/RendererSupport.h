@@ -29,7 +29,7 @@ struct Audio {
 
 // A folder per test with the renderer's environment: the plug-in's state files go into it too.
 class RendererTest : public ::testing::Test {
-   protected:
+protected:
     std::string path(const std::string& name) const { return dir.path() + "/" + name; }
     // Runs brakvane-render with args; env adds NAME=value entries.
     Outcome run(const std::vector<std::string>& args,
@@ -61,13 +61,13 @@ Audio readAudio(const std::string& path);
 
 // A pipe whose reading end a thread drains: what the process wrote into writeEnd().
 class Drain {
-   public:
+public:
     Drain();
     ~Drain();
     int writeEnd() const { return write_; }
     std::string finish();  // closes the test's writing end, and waits for the end of the data
 
-   private:
+private:
     int read_ = -1, write_ = -1;
     std::string data_;
     std::thread thread_;
@@ -75,13 +75,13 @@ class Drain {
 
 // A pipe whose writing end a thread fills with bytes and then closes.
 class Feed {
-   public:
+public:
     explicit Feed(std::string bytes);
     ~Feed();
     int readEnd() const { return read_; }
     void finish();  // closes the test's reading end, and waits for the writer
 
-   private:
+private:
     int read_ = -1, write_ = -1;
     std::string bytes_;
     std::thread thread_;

@@ -50,7 +50,7 @@ uint32_t littleWord(const std::string& bytes, size_t at) {
 // too, so that it never waits for a writer that may not come: it reads until told that the
 // renderer is done, and then what is left.
 class FifoReader {
-   public:
+public:
     explicit FifoReader(const std::string& path) {
         EXPECT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
         fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -78,7 +78,7 @@ class FifoReader {
         return data_;
     }
 
-   private:
+private:
     int fd_ = -1;
     std::atomic<bool> done_{false};
     std::string data_;
@@ -87,7 +87,7 @@ class FifoReader {
 
 // A pseudo-terminal in raw mode, so that bytes pass unchanged; its other side is read.
 class Terminal {
-   public:
+public:
     Terminal() {
         char name[256];
         if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
@@ -118,14 +118,14 @@ class Terminal {
         return data_;
     }
 
-   private:
+private:
     int master_ = -1, slave_ = -1;
     std::string name_, data_;
     std::thread thread_;
 };
 
 class Targets : public RendererTest {
-   protected:
+protected:
     void SetUp() override {
         writeAudio(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100,
                    testSignal(2, kFrames, 9));
@@ -177,7 +177,7 @@ struct TargetCase {
 void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
 
 class OutputKinds : public Targets, public ::testing::WithParamInterface<TargetCase> {
-   public:
+public:
     std::string at(const std::string& name) const { return path(name); }
 };
 

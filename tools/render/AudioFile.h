@@ -18,7 +18,7 @@
 namespace render {
 
 class InputFile {
-   public:
+public:
     // A file, a FIFO, or "-" for standard input. Throws Failure(kExitInput) naming the path:
     // missing, unreadable, not audio it can read, a terminal.
     explicit InputFile(const std::string& path);
@@ -42,7 +42,7 @@ class InputFile {
     // Up to frames interleaved frames; fewer only at the end. Throws Failure on a read error.
     int64_t read(float* interleaved, int64_t frames);
 
-   private:
+private:
     std::string name_;
     SF_INFO info_{};
     int fd_ = -1;
@@ -71,7 +71,7 @@ std::string describeFormat(int format);
 
 // Audio into an OutputTarget: replaced when complete, or streamed straight into it.
 class OutputFile {
-   public:
+public:
     // Throws Failure(kExitOutput) naming the path when it cannot be created, Failure(kExitUsage)
     // when it cannot seek and the format would need to. A fixed-point file of up to 24 bits is
     // dithered unless dither is false.
@@ -92,7 +92,7 @@ class OutputFile {
     // The samples written so far: their peak, those at full scale and those clipped.
     Levels levels() const;
 
-   private:
+private:
     [[noreturn]] void fail(const std::string& libraryReason) const;
 
     OutputTarget target_;

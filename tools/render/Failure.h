@@ -27,11 +27,11 @@ enum ExitCode : int {
 };
 
 class Failure : public std::runtime_error {
-   public:
+public:
     Failure(ExitCode code, const std::string& message) : std::runtime_error(message), code_(code) {}
     ExitCode code() const { return code_; }
 
-   private:
+private:
     ExitCode code_;
 };
 

@@ -78,8 +78,7 @@ std::string defaultPluginPath() {
         looked += "\n  " + folder;
     }
     throw Failure(kExitPluginLoad, std::string("no ") + kPluginFile +
-                                       " found (give its path with --plugin); looked in:" +
-                                       looked);
+                                       " found (give its path with --plugin); looked in:" + looked);
 }
 
 }  // namespace render

@@ -32,7 +32,7 @@ void loadPreset(vsthost::Plugin& plugin, const vsthost::ProgramValues& preset);
 // its name; commit puts them in place. Reading the bank selects every program in turn and then
 // returns to the current one with the values it held.
 class SavedPrograms {
-   public:
+public:
     // Throws Failure(kExitOutput) when a file cannot be written or a value is not finite.
     SavedPrograms(vsthost::Plugin& plugin, const std::string& presetPath,
                   const std::string& bankPath);
@@ -40,7 +40,7 @@ class SavedPrograms {
     // A line for each file, for the summary.
     const std::vector<std::string>& summary() const { return summary_; }
 
-   private:
+private:
     std::vector<std::unique_ptr<OutputTarget>> files_;
     std::vector<std::string> summary_;
 };

@@ -12,7 +12,7 @@ namespace torture {
 
 // The plug-in under test, found before the scenarios; it hands out new instances of itself.
 class Subject {
-   public:
+public:
     virtual ~Subject() = default;
     // Our own plug-in: checks that only make sense for it are applied to it alone.
     virtual bool ours() const = 0;
@@ -25,7 +25,7 @@ class Subject {
 // says ours() and has the binary's path, FormatRig::load(info, report) makes an instance.
 template <typename Info, typename FormatRig>
 class SubjectOf : public Subject {
-   public:
+public:
     explicit SubjectOf(const Info& info) : info(info) {}
     bool ours() const override { return info.ours(); }
     const std::string& binary() const override { return info.binary; }
@@ -37,7 +37,7 @@ class SubjectOf : public Subject {
 };
 
 class Format {
-   public:
+public:
     explicit Format(const char* prefix) : prefix_(prefix) {}
     virtual ~Format() = default;
 
@@ -53,10 +53,10 @@ class Format {
     virtual std::unique_ptr<Subject> find(const std::string& target, int timeout,
                                           int* status) const = 0;
 
-   protected:
+protected:
     virtual const char* ownName(const char* scenario) const { return nullptr; }
 
-   private:
+private:
     std::string prefix_;
 };
 

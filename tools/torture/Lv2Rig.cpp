@@ -313,7 +313,7 @@ bool Lv2Rig::readoutsFinite() const {
 namespace {
 
 class Lv2Format : public Format {
-   public:
+public:
     Lv2Format() : Format("lv2-") {}
 
     std::unique_ptr<Subject> find(const std::string& uri, int, int* status) const override {

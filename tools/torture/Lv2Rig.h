@@ -43,7 +43,7 @@ struct Lv2Info {
 };
 
 class Lv2Rig : public Rig {
-   public:
+public:
     // The shared object opened and the plug-in's descriptor found, not instantiated yet; null,
     // with the reason in report, when either fails.
     static std::unique_ptr<Lv2Rig> load(const Lv2Info& info, Report& report);
@@ -86,7 +86,7 @@ class Lv2Rig : public Rig {
     std::vector<lv2host::EventBuffer*> atomInputs();
     lv2host::UridMap& map() { return map_; }
 
-   private:
+private:
     Lv2Rig(const Lv2Info& info, const LV2_Descriptor* descriptor,
            std::unique_ptr<lv2host::Library> library);
     struct Buffers {

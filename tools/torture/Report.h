@@ -8,7 +8,7 @@
 namespace torture {
 
 class Report {
-   public:
+public:
     // Records a failed check; returns false so that callers can write `return report.fail(..)`.
     bool fail(const std::string& what) {
         failures_.push_back(what);
@@ -31,7 +31,7 @@ class Report {
         return text;
     }
 
-   private:
+private:
     std::vector<std::string> failures_;
     std::string note_;
 };

@@ -59,7 +59,7 @@ struct MidiMessage {
 };
 
 class Rig {
-   public:
+public:
     virtual ~Rig() = default;
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
@@ -110,7 +110,7 @@ class Rig {
     // Several blocks; the result is the first one that was not ok, else the last.
     Block run(int blocks, int32_t frames, const Signal& signal);
 
-   protected:
+protected:
     Rig() = default;
     bool active_ = false;
 
@@ -125,7 +125,7 @@ class Rig {
     virtual void processBlock(int32_t frames) = 0;
     virtual bool readoutsFinite() const { return true; }  // what the block gave beside the audio
 
-   private:
+private:
     int64_t frame_ = 0;
 };
 

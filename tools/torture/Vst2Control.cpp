@@ -69,7 +69,7 @@ struct VstMidiSysexEvent {
 
 // An event list as a host builds one: any number of events of any kind.
 class Events {
-   public:
+public:
     void midi(int status, int data1, int data2, int32_t delta = 0, int32_t type = kVstMidiType,
               int32_t byteSize = sizeof(VstMidiEvent)) {
         auto* e = new VstMidiEvent{};
@@ -102,7 +102,7 @@ class Events {
         return events;
     }
 
-   private:
+private:
     std::vector<std::unique_ptr<VstMidiEvent>> midi_;
     std::vector<std::unique_ptr<VstMidiSysexEvent>> sysex_;
     std::vector<std::vector<char>> payloads_;

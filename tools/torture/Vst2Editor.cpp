@@ -17,7 +17,7 @@ namespace {
 
 // The host's side of the window system: its own connection and the parent window it offers.
 class HostWindow {
-   public:
+public:
     explicit HostWindow(int width = 640, int height = 480) {
         XInitThreads();  // before any other Xlib call: the plug-in may use Xlib on its threads
         display_ = XOpenDisplay(nullptr);
@@ -61,14 +61,14 @@ class HostWindow {
         }
     }
 
-   private:
+private:
     Display* display_ = nullptr;
     Window window_ = 0;
 };
 
 // Random parameter changes in 0..1 from another thread while it lives.
 class ParameterChanger {
-   public:
+public:
     explicit ParameterChanger(vsthost::Plugin& p)
         : thread_([this, &p] {
               std::mt19937 random(3);
@@ -84,7 +84,7 @@ class ParameterChanger {
         thread_.join();
     }
 
-   private:
+private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

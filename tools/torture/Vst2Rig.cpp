@@ -153,7 +153,7 @@ Verdict probe(const std::string& path) {
 }
 
 class Vst2Format : public Format {
-   public:
+public:
     Vst2Format() : Format("") {}
 
     std::unique_ptr<Subject> find(const std::string& path, int timeout,
@@ -194,7 +194,7 @@ class Vst2Format : public Format {
         return subject;
     }
 
-   protected:
+protected:
     const char* ownName(const char* scenario) const override {
         // Scenarios of every format that the VST 2 reports have always called otherwise.
         static const std::pair<const char*, const char*> kOwnNames[] = {

@@ -33,7 +33,7 @@ struct PluginInfo {
 };
 
 class Vst2Rig : public Rig {
-   public:
+public:
     // Loads a fresh instance; null, with the reason in report, when that fails.
     static std::unique_ptr<Vst2Rig> load(const PluginInfo& info, Report& report);
     ~Vst2Rig() override;  // effStopProcess and suspend when resumed; effClose
@@ -68,7 +68,7 @@ class Vst2Rig : public Rig {
     std::vector<float> initialParameters;
     int32_t initialProgram = 0;
 
-   private:
+private:
     explicit Vst2Rig(std::unique_ptr<vsthost::Plugin> plugin);
     size_t room(size_t frames) override;
     int32_t channelsIn() const override { return std::max(ins(), outs()); }
@@ -86,7 +86,7 @@ class Vst2Rig : public Rig {
 };
 
 class Vst2Subject : public SubjectOf<PluginInfo, Vst2Rig> {
-   public:
+public:
     using SubjectOf::SubjectOf;
     // The X server of our own that the editor scenarios open windows on, when there is no
     // DISPLAY.

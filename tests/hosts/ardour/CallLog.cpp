@@ -42,7 +42,7 @@ struct Wrapper {
 };
 
 class Log {
-   public:
+public:
     void write(const std::string& call) {
         std::lock_guard<std::mutex> lock(mutex_);
         add(call);
@@ -74,7 +74,7 @@ class Log {
     }
     ~Log() { flush(); }
 
-   private:
+private:
     void add(const std::string& call) {
         const int thread = threadNumber();
         repeating_.erase(thread);

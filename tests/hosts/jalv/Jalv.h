@@ -17,7 +17,7 @@ namespace lv2ui_test {
 
 // A program of the session's, its output going to a file.
 class Process {
-   public:
+public:
     // Started with args (the first is looked for on the PATH) and the environment env; null
     // when it cannot start.
     static std::unique_ptr<Process> start(const std::vector<std::string>& args,
@@ -32,14 +32,14 @@ class Process {
     // Waits up to seconds for the end; its exit status, 128 + N for signal N, -1 still running.
     int wait(double seconds);
 
-   private:
+private:
     explicit Process(pid_t pid) : pid_(pid) {}
     pid_t pid_;
     int status_ = -1;
 };
 
 class JalvSession {
-   public:
+public:
     JalvSession();  // the window manager and the JACK server; ok() false with error() if not
     ~JalvSession();
     JalvSession(const JalvSession&) = delete;
@@ -94,7 +94,7 @@ class JalvSession {
     // the other with time for a menu to open between them.
     void keys(const std::vector<std::string>& names);
 
-   private:
+private:
     std::vector<std::string> environment() const;
     bool waitForWindowManager();
     // The panel's part of a screenshot of jalv's window; an empty picture when that fails.

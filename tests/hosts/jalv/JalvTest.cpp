@@ -29,7 +29,7 @@ bool appears(const std::string& path) {
 }
 
 class JalvTest : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override { ASSERT_TRUE(jalv.ok()) << jalv.error(); }
 
     // Closes jalv's window: jalv ends by itself, with status 0, and neither Xlib nor GDK (of

@@ -12,12 +12,13 @@
 
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        std::fputs("Usage: brakvane-on-xvfb COMMAND [ARG...]\n"
-                   "Runs COMMAND with DISPLAY set to an Xvfb of its own on a display number that\n"
-                   "has neither a socket nor a lock file, and stops that server when COMMAND ends.\n"
-                   "Exits with COMMAND's status (128 + N for signal N), or 125 when no server\n"
-                   "started.\n",
-                   argc < 2 ? stderr : stdout);
+        std::fputs(
+            "Usage: brakvane-on-xvfb COMMAND [ARG...]\n"
+            "Runs COMMAND with DISPLAY set to an Xvfb of its own on a display number that\n"
+            "has neither a socket nor a lock file, and stops that server when COMMAND ends.\n"
+            "Exits with COMMAND's status (128 + N for signal N), or 125 when no server\n"
+            "started.\n",
+            argc < 2 ? stderr : stdout);
         return argc < 2 ? 125 : 0;
     }
     vsthost::VirtualDisplay display;
