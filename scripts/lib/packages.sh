@@ -29,7 +29,7 @@ test_packages=(
   binutils
   libgtest-dev libgmock-dev libbenchmark-dev
   libxtst-dev libxres-dev xvfb sox
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   zam-plugins
   ardour
   lilv-utils sordi
