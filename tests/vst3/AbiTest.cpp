@@ -54,7 +54,9 @@ Bytes laidOut(const std::array<uint32_t, 4>& w) {
     return b;
 }
 
+// clang-format off
 #define WORDS(Interface, w1, w2, w3, w4) {#Interface, &Interface::iid, {w1, w2, w3, w4}}
+// clang-format on
 
 TEST(InterfaceIds, AreThePublishedWordsInThisPlatformsByteOrder) {
     const struct {
@@ -128,7 +130,9 @@ constexpr int64_t comOr(uint32_t windows, int64_t elsewhere) {
     return kComCompatible ? static_cast<int64_t>(static_cast<int32_t>(windows)) : elsewhere;
 }
 
+// clang-format off
 #define VALUE(name, published) {#name, static_cast<int64_t>(name), published}
+// clang-format on
 
 TEST(InterfaceValues, AreThePublishedOnes) {
     const struct {
@@ -261,7 +265,9 @@ TEST(InterfaceValues, AreThePublishedOnes) {
     for (const auto& c : cases) EXPECT_EQ(c.ours, c.published) << c.name;
 }
 
+// clang-format off
 #define TEXT(name, published) {#name, name, published}
+// clang-format on
 
 TEST(InterfaceValues, NamesAreThePublishedOnes) {
     const struct {
@@ -406,8 +412,8 @@ struct HandlerProbe : IComponentHandler {
     PROBE(tresult, restartComponent, int32_t)
 };
 
-// Calls the given slot of a probe's table as a plain function of the object and the method's arguments,
-// the way the interface is called from C. The method only gives the types to call with.
+// Calls the given slot of a probe's table as a plain function of the object and the method's
+// arguments, the way the interface is called from C. The method only gives the types to call with.
 template <class Probe, class Interface, class Owner, class Result, class... Args>
 std::string callSlot(Result (VST3_CALL Owner::*)(Args...), size_t slot) {
     Probe probe;
@@ -421,8 +427,10 @@ std::string callSlot(Result (VST3_CALL Owner::*)(Args...), size_t slot) {
 }
 
 // One row: the slot, the method the interface publishes there, and the call through that slot.
+// clang-format off
 #define SLOT(Probe, Interface, slot, method) \
     {#Interface, slot, #method, [] { return callSlot<Probe, Interface>(&Interface::method, slot); }}
+// clang-format on
 
 TEST(InterfaceSlots, HoldThePublishedMethodsInOrder) {
     const struct {
