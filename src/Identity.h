@@ -29,7 +29,15 @@ inline constexpr const char* kLv2UiUri = "urn:brakvane:filter:ui";
 // A factory program's LV2 preset is this and its number in two digits: ...:preset:08.
 inline constexpr const char* kLv2PresetPrefix = "urn:brakvane:filter:preset:";
 
-// The VST 3 class ids and the CLAP id join these when those formats come.
+// The VST 3 classes, each id as the four 32-bit words of its 16 bytes (the byte order on each
+// platform is the interface layer's business): the audio processor and its edit controller.
+// Hosts store the processor's in sessions and preset files.
+inline constexpr uint32_t kVst3ProcessorId[4] = {0x2DE17F40, 0x710447DB, 0xB0E3FDC0, 0xED641D85};
+inline constexpr uint32_t kVst3ControllerId[4] = {0x18BA4FC8, 0x5F7C4766, 0x91D497F8, 0x883D2630};
+inline constexpr const char* kVst3Category = "Audio Module Class";
+inline constexpr const char* kVst3Subcategories = "Fx|Filter|Distortion";
+
+// The CLAP id joins these when that format comes.
 
 // The editor's panel, in pixels.
 inline constexpr int kPanelWidth = 422;
