@@ -1,8 +1,11 @@
 #include "Controller.h"
 
+#include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "MyVstMain.h"
 #include "Stream.h"
@@ -36,13 +39,31 @@ std::string trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-// The number a display text starts with: "-oo" is minus infinity, a text without one NaN.
-double numberIn(const std::string& text) {
-    const std::string t = trimmed(text);
-    if (t.compare(0, 3, "-oo") == 0) return -INFINITY;
-    char* end = nullptr;
-    const double x = std::strtod(t.c_str(), &end);
-    return end == t.c_str() ? NAN : x;
+// The numbers of a display text in their order ("50/100" is 50 and 100), each as it is written;
+// "-oo" is minus infinity, and a zero with a minus sign ("-0.00000", a value just below 0 with its
+// digits cut) lies just below 0.
+std::vector<double> numbersIn(const std::string& text) {
+    std::vector<double> numbers;
+    const char* p = text.c_str();
+    while (*p) {
+        if (std::strncmp(p, "-oo", 3) == 0) {
+            numbers.push_back(-INFINITY);
+            p += 3;
+            continue;
+        }
+        const bool starts =
+            std::isdigit(static_cast<unsigned char>(p[0])) ||
+            ((p[0] == '-' || p[0] == '.') && std::isdigit(static_cast<unsigned char>(p[1])));
+        char* end = nullptr;
+        const double x = starts ? std::strtod(p, &end) : 0.0;
+        if (starts && end != p) {
+            numbers.push_back(x == 0.0 && p[0] == '-' ? -DBL_MIN : x);
+            p = end;
+        } else {
+            ++p;
+        }
+    }
+    return numbers;
 }
 
 }  // namespace
@@ -148,27 +169,25 @@ tresult Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized
     return kResultOk;
 }
 
-bool Controller::valueOfText(int32_t index, const std::string& text, float* value) {
+bool Controller::valueOfText(int32_t index, const std::string& text, double* normalized) {
     const int32_t steps = params::stepCount(static_cast<ParamID>(index));
     if (steps > 0) {
         for (int32_t k = 0; k <= steps; ++k) {
-            const float v = params::toValue(index, static_cast<double>(k) / steps);
-            if (textOf(index, v) != text) continue;
-            *value = v;
+            const double n = static_cast<double>(k) / steps;
+            if (textOf(index, params::toValue(index, n)) != text) continue;
+            *normalized = n;
             return true;
         }
         return false;
     }
-    const double wanted = numberIn(text);
-    if (std::isnan(wanted)) return false;
-    // The display's number rises or falls with the value: the first value whose number reaches
-    // the one wanted, or the one before it where that one's text is nearer.
-    auto number = [&](double n) { return numberIn(textOf(index, params::toValue(index, n))); };
-    const bool rising = !(number(1.0) < number(0.0));
-    auto reaches = [&](double n) {
-        const double x = number(n);
-        return rising ? x >= wanted : x <= wanted;
-    };
+    const std::vector<double> wanted = numbersIn(text);
+    if (wanted.empty()) return false;
+    // The display's numbers rise or fall with the value, the first before the others: the first
+    // value whose numbers reach the ones wanted, or the one before it where that one's text is the
+    // text or its numbers are nearer.
+    auto numbers = [&](double n) { return numbersIn(textOf(index, params::toValue(index, n))); };
+    const bool rising = !(numbers(1.0) < numbers(0.0));
+    auto reaches = [&](double n) { return rising ? numbers(n) >= wanted : numbers(n) <= wanted; };
     double low = 0.0, high = 1.0;
     if (reaches(low)) {
         high = low;
@@ -180,11 +199,14 @@ bool Controller::valueOfText(int32_t index, const std::string& text, float* valu
     } else {
         low = high;
     }
-    const float atHigh = params::toValue(index, high), atLow = params::toValue(index, low);
-    const bool lowNearer = textOf(index, atHigh) != text &&
-                           (textOf(index, atLow) == text ||
-                            std::fabs(number(low) - wanted) < std::fabs(number(high) - wanted));
-    *value = lowNearer ? atLow : atHigh;
+    auto distance = [&](double n) {
+        const std::vector<double> x = numbers(n);
+        return x.empty() ? INFINITY : std::fabs(x[0] - wanted[0]);
+    };
+    const std::string atLow = textOf(index, params::toValue(index, low));
+    const std::string atHigh = textOf(index, params::toValue(index, high));
+    const bool lowNearer = atHigh != text && (atLow == text || distance(low) < distance(high));
+    *normalized = params::toNormalized(index, params::toValue(index, lowNearer ? low : high));
     return true;
 }
 
@@ -201,11 +223,7 @@ tresult Controller::getParamValueByString(ParamID id, TChar* string, ParamValue&
         }
         return kResultFalse;
     }
-    const int32_t index = params::indexOf(id);
-    float value = 0.0f;
-    if (!valueOfText(index, text, &value)) return kResultFalse;
-    valueNormalized = params::toNormalized(index, value);
-    return kResultOk;
+    return valueOfText(params::indexOf(id), text, &valueNormalized) ? kResultOk : kResultFalse;
 }
 
 // A stepped parameter's plain value is its step; a continuous one's the effect's value.

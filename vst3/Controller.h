@@ -93,8 +93,8 @@ private:
     // The effect's display of value for the setting index, with the effect left as it was.
     std::string textOf(int32_t index, float value);
     std::string textOfId(vst3::ParamID id, double normalized);
-    // The value whose text is text, or false.
-    bool valueOfText(int32_t index, const std::string& text, float* value);
+    // The normalised value whose text is text, or false.
+    bool valueOfText(int32_t index, const std::string& text, double* normalized);
     float effectValue(int32_t index) const;
     // The host's values become what the effect holds now, and the view follows.
     void readEffect();
