@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "MyVstMain.h"
 #include "Stream.h"
 #include "Text.h"
+#include "View.h"
 
 namespace vst3plugin {
 
@@ -272,6 +274,7 @@ tresult Controller::setParamNormalized(ParamID id, ParamValue value) {
     if (params::isSetting(index)) {
         AEffect* const effect = core_->effect();
         effect->setParameter(effect, index, params::toValue(index, n));
+        if (view_) view_->hostValue(index, params::toValue(index, n));
     }
     return kResultOk;
 }
@@ -280,6 +283,7 @@ void Controller::readEffect() {
     for (int32_t i = 0; i < kNumParams; ++i) {
         if (!params::isSetting(i)) continue;
         normalized_[i] = params::toNormalized(i, effectValue(i));
+        if (view_) view_->hostValue(i, hostValue(i));
     }
 }
 
@@ -353,6 +357,9 @@ tresult Controller::getUnitByBus(MediaType, BusDirection, int32_t, int32_t, Unit
 
 tresult Controller::setUnitProgramData(int32_t, int32_t, IBStream*) { return kNotImplemented; }
 
-IPlugView* Controller::createView(FIDString) { return nullptr; }
+IPlugView* Controller::createView(FIDString name) {
+    if (!core_ || !name || std::strcmp(name, ViewType::kEditor) != 0) return nullptr;
+    return new (std::nothrow) View(*this);
+}
 
 }  // namespace vst3plugin

@@ -24,6 +24,8 @@
 
 namespace vst3plugin {
 
+class View;
+
 class Controller final : public vst3::IEditController, public vst3::IUnitInfo {
 public:
     Controller() = default;
@@ -87,6 +89,13 @@ public:
     void endEdit(int32_t index);
     // The host's value of a setting, as the effect's value.
     float hostValue(int32_t index) const;
+    // The view that is open, or none; it tells the controller when it goes.
+    void viewOpened(View* view) { view_ = view; }
+    void viewClosed(View* view) {
+        if (view_ == view) view_ = nullptr;
+    }
+    // The host's context, which may offer the run loop that a view needs (Linux).
+    vst3::FUnknown* hostContext() const { return context_; }
 
 private:
     ~Controller();
@@ -103,6 +112,7 @@ private:
     std::unique_ptr<adapter::Core> core_;
     vst3::FUnknown* context_ = nullptr;
     vst3::IComponentHandler* handler_ = nullptr;
+    View* view_ = nullptr;
     double normalized_[kNumParams] = {};  // what the host holds of each offered parameter
     double default_[kNumParams] = {};
     double bypass_ = 0.0;
