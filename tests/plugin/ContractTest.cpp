@@ -1,8 +1,8 @@
 // The contract with hosts and users: the facts that sessions, preset files, automation lanes and
 // plug-in caches store, and the names users find the plug-in and its parameters by, written out
 // here by hand, once. The code reads them from its own tables (src/Identity.h,
-// src/ParameterTable.h, lv2/Ports.h); these tests hold those tables, the VST 2 binary and the LV2
-// bundle to the values below.
+// src/ParameterTable.h, lv2/Ports.h, vst3/Params.h); these tests hold those tables, the VST 2
+// binary, the LV2 bundle and the VST 3 bundle to the values below.
 //
 // Changing any value here is a deliberate act: every session, preset and automation lane saved
 // with the old one loses its plug-in or its parameter. A new parameter takes a new row at the end
@@ -23,8 +23,10 @@
 #include "Library.h"
 #include "Lv2Host.h"
 #include "ParameterTable.h"
+#include "Params.h"
 #include "Ports.h"
 #include "TestSupport.h"
+#include "Vst3TestHost.h"
 
 namespace {
 
@@ -35,39 +37,40 @@ struct StoredParameter {
     const char* label;
     const char* symbol;  // the LV2 port symbol sessions store; null where the index is no port
     int32_t port;        // the LV2 port index; -1 where the index is no port
-    // The VST 3 parameter id and the CLAP id join here, a column each, when those formats come.
+    int64_t vst3;        // the VST 3 parameter id; -1 where the index is no VST 3 parameter
+    // The CLAP id joins here, a column of its own, when that format comes.
 };
 
 // clang-format off
 const StoredParameter kStoredParameters[] = {
-    // index enumerator         name               label        symbol             port
-    {0,  "kFreq",            "Freq",            "Hz",        "freq",            5},
-    {1,  "kQ",               "Q",               "factor",    "q",               6},
-    {2,  "kSens",            "Sens",            "ms",        "sens",            7},
-    {3,  "kFreqAlt",         "Freq Alt",        "Hz",        nullptr,           -1},
-    {4,  "kBitCrush",        "Bit Crusher",     "bits",      "bit_crusher",     8},
-    {5,  "kModSource",       "Modulation",      "",          "modulation",      9},
-    {6,  "kFilterType",      "Filter Type",     "",          "filter_type",     10},
-    {7,  "kSync",            "Sync",            "",          "sync",            11},
-    {8,  "kLfoRateMultiple", "LFO Multiple",    "",          "lfo_multiple",    12},
-    {9,  "kBeat",            "Beat",            "",          "beat",            13},
-    {10, "kReverseEnv",      "Reverse Env",     "",          "reverse_env",     14},
-    {11, "kAttack",          "Attack",          "ms",        "attack",          15},
-    {12, "kRelease",         "Release",         "ms",        "release",         16},
-    {13, "kVolume",          "Volume",          "dB",        "volume",          17},
-    {14, "kMidiActivity",    "Midi Activity",   "%",         "midi_activity",   18},
-    {15, "kMidiNoteRange",   "Midi Note Range", "",          "midi_note_range", 19},
-    {16, "kLfoEffect",       "LFO Effect",      "%",         "lfo_effect",      20},
-    {17, "kLfoRate",         "LFO Rate",        "",          "lfo_rate",        21},
-    {18, "kEnvelopeOut",     "Env Out",         "Hz",        "env_out",         22},
-    {19, "kEnvEffect",       "Env Effect",      "%",         "env_effect",      23},
-    {20, "kSpare",           "Spare",           "",          nullptr,           -1},
-    {21, "kVuLeft",          "VU Left",         "dB",        "vu_left",         24},
-    {22, "kVuRight",         "VU Right",        "dB",        "vu_right",        25},
-    {23, "kScrambleDry",     "Scr Dry",         "",          "scr_dry",         26},
-    {24, "kScrambleWet",     "Scr Wet",         "",          "scr_wet",         27},
-    {25, "kMix",             "Mix",             "% wet/dry", "mix",             28},
-    {26, "kOutputVolume",    "Output",          "dB",        "output",          29},
+    // index enumerator         name               label        symbol             port vst3
+    {0,  "kFreq",            "Freq",            "Hz",        "freq",            5,   0},
+    {1,  "kQ",               "Q",               "factor",    "q",               6,   1},
+    {2,  "kSens",            "Sens",            "ms",        "sens",            7,   2},
+    {3,  "kFreqAlt",         "Freq Alt",        "Hz",        nullptr,           -1,  -1},
+    {4,  "kBitCrush",        "Bit Crusher",     "bits",      "bit_crusher",     8,   4},
+    {5,  "kModSource",       "Modulation",      "",          "modulation",      9,   5},
+    {6,  "kFilterType",      "Filter Type",     "",          "filter_type",     10,  6},
+    {7,  "kSync",            "Sync",            "",          "sync",            11,  7},
+    {8,  "kLfoRateMultiple", "LFO Multiple",    "",          "lfo_multiple",    12,  8},
+    {9,  "kBeat",            "Beat",            "",          "beat",            13,  9},
+    {10, "kReverseEnv",      "Reverse Env",     "",          "reverse_env",     14,  10},
+    {11, "kAttack",          "Attack",          "ms",        "attack",          15,  11},
+    {12, "kRelease",         "Release",         "ms",        "release",         16,  12},
+    {13, "kVolume",          "Volume",          "dB",        "volume",          17,  13},
+    {14, "kMidiActivity",    "Midi Activity",   "%",         "midi_activity",   18,  14},
+    {15, "kMidiNoteRange",   "Midi Note Range", "",          "midi_note_range", 19,  15},
+    {16, "kLfoEffect",       "LFO Effect",      "%",         "lfo_effect",      20,  16},
+    {17, "kLfoRate",         "LFO Rate",        "",          "lfo_rate",        21,  17},
+    {18, "kEnvelopeOut",     "Env Out",         "Hz",        "env_out",         22,  18},
+    {19, "kEnvEffect",       "Env Effect",      "%",         "env_effect",      23,  19},
+    {20, "kSpare",           "Spare",           "",          nullptr,           -1,  -1},
+    {21, "kVuLeft",          "VU Left",         "dB",        "vu_left",         24,  21},
+    {22, "kVuRight",         "VU Right",        "dB",        "vu_right",        25,  22},
+    {23, "kScrambleDry",     "Scr Dry",         "",          "scr_dry",         26,  23},
+    {24, "kScrambleWet",     "Scr Wet",         "",          "scr_wet",         27,  24},
+    {25, "kMix",             "Mix",             "% wet/dry", "mix",             28,  25},
+    {26, "kOutputVolume",    "Output",          "dB",        "output",          29,  26},
 };
 // clang-format on
 constexpr int32_t kStoredParameterCount = sizeof kStoredParameters / sizeof kStoredParameters[0];
@@ -95,6 +98,20 @@ constexpr int32_t kStoredProgramCount = 16;  // a .fxb bank holds exactly this m
 const char* const kStoredLv2Uri = "urn:brakvane:filter";
 const char* const kStoredLv2UiUri = "urn:brakvane:filter:ui";
 const char* const kStoredPresetUriForm = "urn:brakvane:filter:preset:%02d";  // the program's
+
+// The VST 3 classes, each id as the four words it is published in: hosts store the processor's
+// in sessions and .vstpreset files, and find both through the factory. The parameters of the VST 3
+// plug-in's own (the program change, the bypass) are stored by id as the effect's are.
+constexpr uint32_t kStoredVst3Processor[4] = {0x2DE17F40, 0x710447DB, 0xB0E3FDC0, 0xED641D85};
+constexpr uint32_t kStoredVst3Controller[4] = {0x18BA4FC8, 0x5F7C4766, 0x91D497F8, 0x883D2630};
+const char* const kStoredVst3Category = "Audio Module Class";
+const char* const kStoredVst3Subcategories = "Fx|Filter|Distortion";
+constexpr uint32_t kStoredVst3ProgramChange = 1000;
+constexpr uint32_t kStoredVst3Bypass = 1001;
+// What a Linux host opens: brakvane.vst3/Contents/<processor>-linux/brakvane.so, and in it these.
+const char* const kStoredVst3Binary = "brakvane.so";
+const std::vector<std::string> kStoredVst3Entries = {"GetPluginFactory", "ModuleEntry",
+                                                     "ModuleExit"};
 
 std::string presetUri(int32_t program) {
     char uri[128];
@@ -126,6 +143,14 @@ TEST(ContractTest, TheCodesIdentityIsTheStoredOne) {
     EXPECT_EQ(kNumPrograms, kStoredProgramCount);
     EXPECT_STREQ(identity::kLv2Uri, kStoredLv2Uri);
     EXPECT_STREQ(identity::kLv2UiUri, kStoredLv2UiUri);
+    for (int w = 0; w < 4; ++w) {
+        EXPECT_EQ(identity::kVst3ProcessorId[w], kStoredVst3Processor[w]) << w;
+        EXPECT_EQ(identity::kVst3ControllerId[w], kStoredVst3Controller[w]) << w;
+    }
+    EXPECT_STREQ(identity::kVst3Category, kStoredVst3Category);
+    EXPECT_STREQ(identity::kVst3Subcategories, kStoredVst3Subcategories);
+    EXPECT_EQ(identity::kVst3ProgramChangeId, kStoredVst3ProgramChange);
+    EXPECT_EQ(identity::kVst3BypassId, kStoredVst3Bypass);
     for (int32_t p = 0; p < kNumPrograms; ++p) {
         char uri[128];
         std::snprintf(uri, sizeof uri, "%s%02d", identity::kLv2PresetPrefix, p);
@@ -146,6 +171,11 @@ TEST(ContractTest, TheParameterTableAndThePortsAreTheStoredOnes) {
         EXPECT_EQ(lv2ports::isPort(stored.index), stored.port >= 0);
         if (lv2ports::isPort(stored.index)) {
             EXPECT_EQ(lv2ports::portOf(stored.index), static_cast<uint32_t>(stored.port));
+        }
+        EXPECT_EQ(vst3plugin::params::isOffered(stored.index), stored.vst3 >= 0);
+        if (stored.vst3 >= 0) {
+            EXPECT_EQ(vst3plugin::params::indexOf(static_cast<uint32_t>(stored.vst3)),
+                      stored.index);
         }
     }
     ASSERT_EQ(std::size(lv2ports::kFixedPorts), std::size(kStoredFixedPorts));
@@ -232,4 +262,64 @@ TEST(ContractTest, TheLv2BundleAndBinariesReportTheStoredFacts) {
     ASSERT_NE(uiDescriptor, nullptr);
     ASSERT_NE(uiDescriptor(0), nullptr);
     EXPECT_STREQ(uiDescriptor(0)->URI, kStoredLv2UiUri);
+}
+
+// A host scans the bundle's binary by its entries and stores what the factory and the controller
+// tell it.
+TEST(ContractTest, TheVst3BundleReportsTheStoredFacts) {
+    testing_support::TempDir state;
+    setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    const std::string binary = BRAKVANE_VST3_MODULE;
+    EXPECT_NE(binary.find(std::string("brakvane.vst3/Contents/")), std::string::npos) << binary;
+    EXPECT_EQ(binary.substr(binary.rfind('/') + 1), kStoredVst3Binary);
+    vst3test::Module module(binary);
+    ASSERT_TRUE(module.ok()) << module.error();
+    for (const std::string& name : kStoredVst3Entries)
+        EXPECT_NE(module.symbol(name.c_str()), nullptr) << name;
+
+    using namespace vst3;
+    const Uid processor = makeUid(kStoredVst3Processor[0], kStoredVst3Processor[1],
+                                  kStoredVst3Processor[2], kStoredVst3Processor[3]);
+    const Uid controller = makeUid(kStoredVst3Controller[0], kStoredVst3Controller[1],
+                                   kStoredVst3Controller[2], kStoredVst3Controller[3]);
+    void* obj = nullptr;
+    ASSERT_EQ(module.factory()->queryInterface(IPluginFactory2::iid.bytes, &obj), kResultOk);
+    auto* factory = static_cast<IPluginFactory2*>(obj);
+    PFactoryInfo vendor{};
+    ASSERT_EQ(factory->getFactoryInfo(&vendor), kResultOk);
+    EXPECT_STREQ(vendor.vendor, kStoredVendor);
+    ASSERT_EQ(factory->countClasses(), 2);
+    PClassInfo2 info{};
+    ASSERT_EQ(factory->getClassInfo2(0, &info), kResultOk);
+    EXPECT_TRUE(sameUid(info.cid, processor.bytes));
+    EXPECT_STREQ(info.category, kStoredVst3Category);
+    EXPECT_STREQ(info.name, kStoredEffectName);
+    EXPECT_STREQ(info.subCategories, kStoredVst3Subcategories);
+    EXPECT_STREQ(info.vendor, kStoredVendor);
+    ASSERT_EQ(factory->getClassInfo2(1, &info), kResultOk);
+    EXPECT_TRUE(sameUid(info.cid, controller.bytes));
+    factory->release();
+
+    vst3test::Plugin plugin(module);
+    ASSERT_TRUE(plugin.ok());
+    TUID named;
+    ASSERT_EQ(plugin.component->getControllerClassId(named), kResultOk);
+    EXPECT_TRUE(sameUid(named, controller.bytes));
+    std::vector<ParamID> ids, stored;
+    for (const StoredParameter& p : kStoredParameters)
+        if (p.vst3 >= 0) stored.push_back(static_cast<ParamID>(p.vst3));
+    stored.push_back(kStoredVst3ProgramChange);
+    stored.push_back(kStoredVst3Bypass);
+    for (int32_t i = 0; i < plugin.controller->getParameterCount(); ++i) {
+        ParameterInfo parameter{};
+        ASSERT_EQ(plugin.controller->getParameterInfo(i, parameter), kResultOk);
+        ids.push_back(parameter.id);
+        if (parameter.id == kStoredVst3ProgramChange) {
+            EXPECT_NE(parameter.flags & ParameterInfo::kIsProgramChange, 0);
+        }
+        if (parameter.id == kStoredVst3Bypass) {
+            EXPECT_NE(parameter.flags & ParameterInfo::kIsBypass, 0);
+        }
+    }
+    EXPECT_EQ(ids, stored) << "a VST 3 parameter came, went or moved";
 }
