@@ -5,13 +5,13 @@
 // - getParamStringByValue sets the value on the effect, reads its display and puts back every
 //   value that changed, in index order, so that Sync's and Sens's side effects are undone too;
 // - getParamValueByString finds the value whose text that is: for a stepped parameter the step,
-//   for a continuous one by bisection over the number the display shows, which rises or falls
+//   for a continuous one by bisection over the numbers the display shows, which rise or fall
 //   with the value;
 // - the readouts, which the effect shows but does not take, have the text that a setting with
 //   the same kind of display gives the value.
 // A program change applies the program to the effect and tells the host the values changed;
-// the processor's state, read back, is applied whole. Everything here runs on the host's
-// user-interface thread.
+// the processor's state, read back, is applied whole. The open view follows the host's values.
+// Everything here runs on the host's user-interface thread.
 #pragma once
 
 #include <memory>
