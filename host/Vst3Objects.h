@@ -193,6 +193,33 @@ private:
     std::vector<vst3::Event> events_;
 };
 
+// The controller's edits on their way to the processor: pushed on the user interface's thread,
+// taken on the audio thread, without a lock or an allocation on either side. An edit that finds
+// the queue full is dropped, as a host drops automation it has no room for.
+class EditQueue {
+public:
+    bool push(vst3::ParamID id, vst3::ParamValue value) {
+        const uint32_t head = head_.load(std::memory_order_relaxed);
+        if (head - tail_.load(std::memory_order_acquire) == kCapacity) return false;
+        edits_[head % kCapacity] = {id, value};
+        head_.store(head + 1, std::memory_order_release);
+        return true;
+    }
+    bool pop(vst3::ParamID* id, vst3::ParamValue* value) {
+        const uint32_t tail = tail_.load(std::memory_order_relaxed);
+        if (tail == head_.load(std::memory_order_acquire)) return false;
+        *id = edits_[tail % kCapacity].first;
+        *value = edits_[tail % kCapacity].second;
+        tail_.store(tail + 1, std::memory_order_release);
+        return true;
+    }
+
+private:
+    static constexpr uint32_t kCapacity = 1024;
+    std::pair<vst3::ParamID, vst3::ParamValue> edits_[kCapacity];
+    std::atomic<uint32_t> head_{0}, tail_{0};
+};
+
 // Values under names, for a message.
 class AttributeList : public HostObject<Lifetime::shared, vst3::IAttributeList> {
 public:

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "Vst3Host.h"
 
@@ -96,15 +97,19 @@ private:
 class ComponentHandler
     : public HostObject<Lifetime::shared, IComponentHandler, IComponentHandler2> {
 public:
-    explicit ComponentHandler(CallLog& log) : log_(log) {}
+    ComponentHandler(CallLog& log, EditQueue& edits, std::function<void(int32_t)> restart)
+        : log_(log), edits_(edits), restart_(std::move(restart)) {}
 
     tresult VST3_CALL beginEdit(ParamID id) override { return keep(HostCall::beginEdit, id); }
     tresult VST3_CALL performEdit(ParamID id, ParamValue value) override {
+        edits_.push(id, value);
         return keep(HostCall::performEdit, id, value);
     }
     tresult VST3_CALL endEdit(ParamID id) override { return keep(HostCall::endEdit, id); }
     tresult VST3_CALL restartComponent(int32_t flags) override {
-        return keep(HostCall::restartComponent, static_cast<uint32_t>(flags));
+        keep(HostCall::restartComponent, static_cast<uint32_t>(flags));
+        restart_(flags);
+        return kResultOk;
     }
     tresult VST3_CALL setDirty(TBool state) override { return keep(HostCall::setDirty, state); }
     tresult VST3_CALL requestOpenEditor(FIDString) override {
@@ -119,6 +124,8 @@ private:
         return kResultOk;
     }
     CallLog& log_;
+    EditQueue& edits_;
+    std::function<void(int32_t)> restart_;
 };
 
 // The view's frame: a resize is granted at once, and our run loop is asked of it.
@@ -338,7 +345,8 @@ Plugin::Plugin()
       outputEvents_(std::make_unique<EventList>(0)) {
     host_ =
         Ref<FUnknown>::adopt(static_cast<IHostApplication*>(new HostContext(log_, runLoop_.get())));
-    handler_ = Ref<FUnknown>::adopt(static_cast<IComponentHandler*>(new ComponentHandler(log_)));
+    handler_ = Ref<FUnknown>::adopt(static_cast<IComponentHandler*>(
+        new ComponentHandler(log_, edits_, [this](int32_t flags) { restart(flags); })));
     frame_ = Ref<FUnknown>::adopt(static_cast<IPlugFrame*>(new PlugFrame(log_, runLoop_.get())));
 }
 
@@ -585,6 +593,7 @@ tresult Plugin::process(float** inputs, float** outputs, int32_t frames) {
         for (size_t c = 0; c < outputPointers_[0].size(); ++c) outputPointers_[0][c] = outputs[c];
     for (auto& bus : inputBuses_) bus.silenceFlags = 0;
     for (auto& bus : outputBuses_) bus.silenceFlags = 0;
+    takeEdits();
     outputChanges_->clear();
     outputEvents_->clear();
     ProcessData data{};
@@ -604,6 +613,17 @@ tresult Plugin::process(float** inputs, float** outputs, int32_t frames) {
     inputChanges_->clear();
     inputEvents_->clear();
     return r;
+}
+
+void Plugin::restart(int32_t flags) {
+    // After a program change in the controller: every value it now shows is the processor's too.
+    if (!(flags & kParamValuesChanged) || !controller_) return;
+    const int32_t count = parameterCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const auto info = parameterInfo(i);
+        if (info && !(info->flags & ParameterInfo::kIsReadOnly))
+            edits_.push(info->id, controller_->getParamNormalized(info->id));
+    }
 }
 
 int32_t Plugin::parameterCount() { return controller_->getParameterCount(); }
@@ -639,8 +659,16 @@ std::string Plugin::parameterText(ParamID id, ParamValue value) {
 
 ParamValue Plugin::parameter(ParamID id) { return controller_->getParamNormalized(id); }
 
+void Plugin::takeEdits() {
+    ParamID id = 0;
+    ParamValue value = 0.0;
+    while (edits_.pop(&id, &value)) inputChanges_->add(id, 0, value);
+}
+
 void Plugin::setParameter(ParamID id, ParamValue value) {
     controller_->setParamNormalized(id, value);
+    // What the controller did with it comes first, so that the host's value is the last word.
+    takeEdits();
     inputChanges_->add(id, 0, value);
 }
 

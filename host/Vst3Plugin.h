@@ -191,9 +191,10 @@ public:
     double sampleRate() const { return sampleRate_; }
 
     // One block: the main buses' channels, in separate buffers as the buses have them (the
-    // first mainChannels of each). The input changes and events are handed over and cleared
-    // after the call, the output ones cleared before it. The context is the transport set last,
-    // none when that is null. Allocates nothing.
+    // first mainChannels of each). The controller's edits (performEdit, and every parameter's
+    // value after it asks the host to read them again) join the input changes at offset 0; the
+    // input changes and events are handed over and cleared after the call, the output ones cleared
+    // before it. The context is the transport set last, none when that is null. Allocates nothing.
     vst3::tresult process(float** inputs, float** outputs, int32_t frames);
     ParameterChanges& inputChanges() { return *inputChanges_; }
     ParameterChanges& outputChanges() { return *outputChanges_; }
@@ -214,6 +215,7 @@ public:
     std::string parameterUnits(int32_t index);
     vst3::ParamValue parameter(vst3::ParamID id);
     // The controller shows the value and the next block hands it to the processor at offset 0.
+    // On the thread that calls process, as every change of the next block is.
     void setParameter(vst3::ParamID id, vst3::ParamValue value);
 
     // Programs: the program list of the root unit (or of the program-change parameter's unit),
@@ -250,10 +252,15 @@ private:
     bool instantiate(std::string* error, LoadFailure* failure);
     void connect();
     void disconnect();
+    // What the controller's restartComponent asks of the host.
+    void restart(int32_t flags);
+    // The controller's edits so far into the next block's changes.
+    void takeEdits();
 
     std::shared_ptr<Module> module_;
     ClassInfo info_;
     CallLog log_;
+    EditQueue edits_;
     Ref<RunLoop> runLoop_;
     Ref<vst3::FUnknown> host_;
     Ref<vst3::FUnknown> handler_;
