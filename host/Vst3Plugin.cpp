@@ -415,8 +415,9 @@ bool Plugin::instantiate(std::string* error, LoadFailure* failure) {
     controller_->setComponentHandler(static_cast<IComponentHandler*>(handler_.get()));
     connect();
 
+    // A component without state has nothing to tell its controller.
     std::vector<uint8_t> state;
-    if (componentState(&state)) {
+    if (componentState(&state) && !state.empty()) {
         MemoryStream stream(std::move(state));
         controller_->setComponentState(&stream);
     }
@@ -738,7 +739,7 @@ bool Plugin::componentState(std::vector<uint8_t>* bytes) {
 tresult Plugin::setComponentState(const std::vector<uint8_t>& bytes) {
     MemoryStream stream(bytes);
     const tresult r = component_->setState(&stream);
-    if (r == kResultOk) {
+    if (r == kResultOk && !bytes.empty()) {
         MemoryStream again(bytes);
         controller_->setComponentState(&again);
     }
