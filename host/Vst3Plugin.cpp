@@ -505,16 +505,17 @@ tresult Plugin::setProcessing(bool on) {
     return r;
 }
 
-bool Plugin::prepare(double rate, int32_t maxBlock, std::string* error, int32_t mode) {
+bool Plugin::prepare(double rate, int32_t maxBlock, std::string* error, int32_t mode,
+                     bool offerStereo) {
     auto fail = [&](const std::string& reason) {
         if (error) *error = reason;
         return false;
     };
-    std::vector<SpeakerArrangement> ins(busCount(kAudio, kInput), SpeakerArr::kStereo);
-    std::vector<SpeakerArrangement> outs(busCount(kAudio, kOutput), SpeakerArr::kStereo);
-    if (setBusArrangements(ins, outs) != kResultOk) {
-        // The plug-in keeps arrangements of its own; they are what it announces.
-    }
+    // A plug-in that refuses keeps arrangements of its own; the buses then announce them.
+    if (offerStereo)
+        setBusArrangements(
+            std::vector<SpeakerArrangement>(busCount(kAudio, kInput), SpeakerArr::kStereo),
+            std::vector<SpeakerArrangement>(busCount(kAudio, kOutput), SpeakerArr::kStereo));
     for (BusDirection dir : {kInput, kOutput}) {
         for (MediaType type : {kAudio, kEvent}) {
             for (int32_t i = 0; i < busCount(type, dir); ++i) {
@@ -588,6 +589,8 @@ void Plugin::setTransport(const VstTimeInfo* time) {
 }
 
 tresult Plugin::process(float** inputs, float** outputs, int32_t frames) {
+    // The buses' own buffers hold the setup's largest block; a host never hands more.
+    if (frames < 0 || frames > maxBlock_) return kInvalidArgument;
     if (!inputBuses_.empty())
         for (size_t c = 0; c < inputPointers_[0].size(); ++c) inputPointers_[0][c] = inputs[c];
     if (!outputBuses_.empty())

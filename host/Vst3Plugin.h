@@ -173,16 +173,18 @@ public:
     // The channels of the first audio bus of the direction, 0 when there is none.
     int32_t mainChannels(vst3::BusDirection dir);
 
-    // Setup, in a host's order. prepare sets stereo on every audio bus that can take it
-    // (the plug-in's own arrangement where it refuses), activates the main buses and sets up
-    // processing; start activates and starts processing, stop undoes it.
+    // Setup, in a host's order. prepare offers stereo on every audio bus (unless told to keep
+    // what was arranged before; the plug-in's own arrangement where it refuses), activates the
+    // main buses and those active by default and sets up processing; start activates and starts
+    // processing, stop undoes it.
     vst3::tresult setBusArrangements(std::vector<vst3::SpeakerArrangement> inputs,
                                      std::vector<vst3::SpeakerArrangement> outputs);
     vst3::tresult setupProcessing(double rate, int32_t maxBlock, int32_t mode = vst3::kRealtime,
                                   int32_t sampleSize = vst3::kSample32);
     vst3::tresult setActive(bool on);
     vst3::tresult setProcessing(bool on);
-    bool prepare(double rate, int32_t maxBlock, std::string* error, int32_t mode = vst3::kRealtime);
+    bool prepare(double rate, int32_t maxBlock, std::string* error, int32_t mode = vst3::kRealtime,
+                 bool offerStereo = true);
     bool start(std::string* error);
     void stop();
     bool active() const { return active_; }
@@ -190,11 +192,12 @@ public:
     int32_t maxBlock() const { return maxBlock_; }
     double sampleRate() const { return sampleRate_; }
 
-    // One block: the main buses' channels, in separate buffers as the buses have them (the
-    // first mainChannels of each). The controller's edits (performEdit, and every parameter's
-    // value after it asks the host to read them again) join the input changes at offset 0; the
-    // input changes and events are handed over and cleared after the call, the output ones cleared
-    // before it. The context is the transport set last, none when that is null. Allocates nothing.
+    // One block of at most maxBlock frames: the main buses' channels, in separate buffers as the
+    // buses have them (the first mainChannels of each). The controller's edits (performEdit, and
+    // every parameter's value after it asks the host to read them again) join the input changes at
+    // offset 0; the input changes and events are handed over and cleared after the call, the output
+    // ones cleared before it. The context is the transport set last, none when that is null.
+    // Allocates nothing.
     vst3::tresult process(float** inputs, float** outputs, int32_t frames);
     ParameterChanges& inputChanges() { return *inputChanges_; }
     ParameterChanges& outputChanges() { return *outputChanges_; }
