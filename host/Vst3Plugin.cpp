@@ -558,6 +558,8 @@ bool Plugin::prepare(double rate, int32_t maxBlock, std::string* error, int32_t 
     };
     buses(kInput, inputBuses_, inputPointers_);
     buses(kOutput, outputBuses_, outputPointers_);
+    noInputs_.assign(inputBuses_.size(), AudioBusBuffers{});
+    noOutputs_.assign(outputBuses_.size(), AudioBusBuffers{});
     for (size_t i = 0; i < inputBuses_.size(); ++i) {
         inputBuses_[i].numChannels = static_cast<int32_t>(inputPointers_[i].size());
         inputBuses_[i].channelBuffers32 = inputPointers_[i].data();
@@ -598,16 +600,23 @@ tresult Plugin::process(float** inputs, float** outputs, int32_t frames) {
     for (auto& bus : inputBuses_) bus.silenceFlags = 0;
     for (auto& bus : outputBuses_) bus.silenceFlags = 0;
     takeEdits();
+    return call(frames, inputBuses_, outputBuses_);
+}
+
+tresult Plugin::flush() { return call(0, noInputs_, noOutputs_); }
+
+tresult Plugin::call(int32_t frames, std::vector<AudioBusBuffers>& inputs,
+                     std::vector<AudioBusBuffers>& outputs) {
     outputChanges_->clear();
     outputEvents_->clear();
     ProcessData data{};
     data.processMode = processMode_;
     data.symbolicSampleSize = kSample32;
     data.numSamples = frames;
-    data.numInputs = static_cast<int32_t>(inputBuses_.size());
-    data.numOutputs = static_cast<int32_t>(outputBuses_.size());
-    data.inputs = inputBuses_.empty() ? nullptr : inputBuses_.data();
-    data.outputs = outputBuses_.empty() ? nullptr : outputBuses_.data();
+    data.numInputs = static_cast<int32_t>(inputs.size());
+    data.numOutputs = static_cast<int32_t>(outputs.size());
+    data.inputs = inputs.empty() ? nullptr : inputs.data();
+    data.outputs = outputs.empty() ? nullptr : outputs.data();
     data.inputParameterChanges = inputChanges_.get();
     data.outputParameterChanges = outputChanges_.get();
     data.inputEvents = inputEvents_.get();
@@ -620,12 +629,13 @@ tresult Plugin::process(float** inputs, float** outputs, int32_t frames) {
 }
 
 void Plugin::restart(int32_t flags) {
-    // After a program change in the controller: every value it now shows is the processor's too.
+    // After a program change in the controller: every value it now shows is the processor's too,
+    // but the program itself, which would select the program again over them.
     if (!(flags & kParamValuesChanged) || !controller_) return;
     const int32_t count = parameterCount();
     for (int32_t i = 0; i < count; ++i) {
         const auto info = parameterInfo(i);
-        if (info && !(info->flags & ParameterInfo::kIsReadOnly))
+        if (info && !(info->flags & (ParameterInfo::kIsReadOnly | ParameterInfo::kIsProgramChange)))
             edits_.push(info->id, controller_->getParamNormalized(info->id));
     }
 }
@@ -721,7 +731,12 @@ bool Plugin::setProgram(int32_t program) {
     const auto id = programParameter();
     const int32_t count = programCount();
     if (!id || program < 0 || program >= count) return false;
-    setParameter(*id, count > 1 ? static_cast<double>(program) / (count - 1) : 0.0);
+    const double value = count > 1 ? static_cast<double>(program) / (count - 1) : 0.0;
+    // The edits before come first; those the controller makes of the program come after it, in
+    // the next block (after a flush, in the block that follows it).
+    takeEdits();
+    controller_->setParamNormalized(*id, value);
+    inputChanges_->add(*id, 0, value);
     return true;
 }
 

@@ -199,6 +199,10 @@ public:
     // ones cleared before it. The context is the transport set last, none when that is null.
     // Allocates nothing.
     vst3::tresult process(float** inputs, float** outputs, int32_t frames);
+    // A call of no frames with every bus of no channels, as a host hands changes over between
+    // blocks: the input changes (not the controller's edits still queued) and events go with it.
+    // Many plug-ins take nothing from it.
+    vst3::tresult flush();
     ParameterChanges& inputChanges() { return *inputChanges_; }
     ParameterChanges& outputChanges() { return *outputChanges_; }
     EventList& inputEvents() { return *inputEvents_; }
@@ -226,7 +230,9 @@ public:
     int32_t programCount();
     std::vector<std::string> programNames();
     std::optional<vst3::ParamID> programParameter();
-    // Selected through the program-change parameter, as setParameter does.
+    // Selected through the program-change parameter: the controller shows it, the next call
+    // hands it to the processor, and the values the controller then shows follow it in the next
+    // block. False without such a parameter, or for a program it does not have.
     bool setProgram(int32_t program);
     int32_t program();  // from that parameter's value; -1 without one
 
@@ -255,6 +261,8 @@ private:
     bool instantiate(std::string* error, LoadFailure* failure);
     void connect();
     void disconnect();
+    vst3::tresult call(int32_t frames, std::vector<vst3::AudioBusBuffers>& inputs,
+                       std::vector<vst3::AudioBusBuffers>& outputs);
     // What the controller's restartComponent asks of the host.
     void restart(int32_t flags);
     // The controller's edits so far into the next block's changes.
@@ -283,7 +291,8 @@ private:
     // The buffers of every audio bus, the main ones pointing at the caller's channels.
     std::vector<vst3::AudioBusBuffers> inputBuses_, outputBuses_;
     std::vector<std::vector<float*>> inputPointers_, outputPointers_;
-    std::vector<std::vector<float>> scratch_;  // the aux buses' channels
+    std::vector<std::vector<float>> scratch_;                  // the aux buses' channels
+    std::vector<vst3::AudioBusBuffers> noInputs_, noOutputs_;  // of no channels, for flush
     // Made again for each prepare, with room for what the setup allows.
     std::unique_ptr<ParameterChanges> inputChanges_, outputChanges_;
     std::unique_ptr<EventList> inputEvents_, outputEvents_;

@@ -140,6 +140,31 @@ TEST_P(Vst3ThirdPartyTest, StateRoundTripsThroughBothComponents) {
     }
 }
 
+TEST_P(Vst3ThirdPartyTest, AProgramSelectedReachesTheProcessorWithTheNextBlock) {
+    auto plugin = started(GetParam());
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_GT(plugin->programCount(), 1);
+    Buffers b;
+    plugin->process(b.inPtr.data(), b.outPtr.data(), kFrames);
+    std::vector<uint8_t> first;
+    ASSERT_TRUE(plugin->componentState(&first));
+    ASSERT_TRUE(plugin->setProgram(1));
+    EXPECT_EQ(plugin->program(), 1);
+    EXPECT_FALSE(plugin->setProgram(plugin->programCount()));
+    // zam-plugins load a program in the controller and ask the host to read every value again
+    // (restartComponent): the host hands those values to the processor.
+    EXPECT_EQ(plugin->flush(), vst3::kResultOk);
+    plugin->process(b.inPtr.data(), b.outPtr.data(), kFrames);
+    std::vector<uint8_t> second;
+    ASSERT_TRUE(plugin->componentState(&second));
+    EXPECT_NE(second, first);
+    bool restarted = false;
+    for (const vst3host::HostCall& c : plugin->calls())
+        restarted = restarted || (c.kind == vst3host::HostCall::restartComponent &&
+                                  (c.id & vst3::kParamValuesChanged));
+    EXPECT_TRUE(restarted);
+}
+
 TEST_P(Vst3ThirdPartyTest, ActivationCyclesAndInstancesOfOneModule) {
     std::string error;
     auto module = vst3host::Module::load(GetParam(), &error);

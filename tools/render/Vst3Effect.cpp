@@ -108,15 +108,20 @@ void Vst3Effect::setUp(float rate, int32_t block, const PluginSettings& settings
         parameters.push_back(plugin_->parameterInfo(findParameter(s.key))->id);
 
     // A preset's state holds the program as well; without one, the program is selected through
-    // its parameter. Both, and the parameters after them, reach the processor with the first
-    // block (many plug-ins take nothing from a call of no frames).
+    // its parameter, in a call of no frames of its own, so that a processor that takes the
+    // program there takes the parameters after it. The values a controller shows for the program
+    // and the parameters set reach the processor with the first block: many plug-ins take
+    // nothing from a call of no frames.
     if (preset) {
         if (plugin_->setComponentState(preset->component) != vst3::kResultOk)
             throw Failure(kExitProgramFile,
                           settings.preset + ": the plug-in refused its component state");
         if (preset->controller) plugin_->setControllerState(*preset->controller);
     } else if (program >= 0) {
-        plugin_->setProgram(program);
+        if (!plugin_->setProgram(program))
+            throw Failure(kExitUnknownName, "--program " + settings.program +
+                                                ": the plug-in has no program-change parameter");
+        plugin_->flush();
     }
     for (size_t i = 0; i < parameters.size(); ++i)
         plugin_->setParameter(parameters[i], settings.parameters[i].value);
