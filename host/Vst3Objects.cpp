@@ -114,16 +114,6 @@ bool ParameterChanges::add(ParamID id, int32_t offset, ParamValue value) {
     return queue && queue->addPoint(offset, value, index) == kResultOk;
 }
 
-bool ParameterChanges::last(ParamID id, ParamValue* value) {
-    for (int32_t i = 0; i < used_; ++i) {
-        ParamValueQueue& q = queues_[i];
-        int32_t offset = 0;
-        if (q.getParameterId() == id && q.getPointCount() > 0)
-            return q.getPoint(q.getPointCount() - 1, offset, *value) == kResultOk;
-    }
-    return false;
-}
-
 tresult EventList::getEvent(int32_t index, Event& e) {
     if (index < 0 || index >= getEventCount()) return kInvalidArgument;
     e = events_[index];

@@ -169,8 +169,6 @@ public:
 
     // A point for the parameter; false when there is no room for it.
     bool add(vst3::ParamID id, int32_t offset, vst3::ParamValue value);
-    // The last value the block gives the parameter, if it changes.
-    bool last(vst3::ParamID id, vst3::ParamValue* value);
     void clear() { used_ = 0; }
 
 private:

@@ -485,7 +485,6 @@ tresult Plugin::setupProcessing(double rate, int32_t maxBlock, int32_t mode, int
     ProcessSetup setup{mode, sampleSize, maxBlock, rate};
     const tresult r = processor_->setupProcessing(setup);
     if (r == kResultOk) {
-        sampleRate_ = rate;
         maxBlock_ = maxBlock;
         processMode_ = mode;
     }

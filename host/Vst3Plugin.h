@@ -163,8 +163,6 @@ public:
     vst3::IComponent* component() const { return component_.get(); }
     vst3::IAudioProcessor* processor() const { return processor_.get(); }
     vst3::IEditController* controller() const { return controller_.get(); }
-    // The controller is the component itself (a single-component effect).
-    bool singleComponent() const { return single_; }
 
     // Buses
     int32_t busCount(vst3::MediaType type, vst3::BusDirection dir);
@@ -188,9 +186,7 @@ public:
     bool start(std::string* error);
     void stop();
     bool active() const { return active_; }
-    bool processing() const { return processing_; }
     int32_t maxBlock() const { return maxBlock_; }
-    double sampleRate() const { return sampleRate_; }
 
     // One block of at most maxBlock frames: the main buses' channels, in separate buffers as the
     // buses have them (the first mainChannels of each). The controller's edits (performEdit, and
@@ -204,13 +200,10 @@ public:
     // Many plug-ins take nothing from it.
     vst3::tresult flush();
     ParameterChanges& inputChanges() { return *inputChanges_; }
-    ParameterChanges& outputChanges() { return *outputChanges_; }
     EventList& inputEvents() { return *inputEvents_; }
-    EventList& outputEvents() { return *outputEvents_; }
     // The context of the next block, as the VST 2 host's time information says it (its sample
     // position, musical position, bar, tempo, signature and playing state); null for none.
     void setTransport(const VstTimeInfo* time);
-    const vst3::ProcessContext* context() const { return hasContext_ ? &context_ : nullptr; }
 
     // Parameters, by the controller's infos.
     int32_t parameterCount();
@@ -225,8 +218,8 @@ public:
     // On the thread that calls process, as every change of the next block is.
     void setParameter(vst3::ParamID id, vst3::ParamValue value);
 
-    // Programs: the program list of the root unit (or of the program-change parameter's unit),
-    // and that parameter.
+    // Programs: the first program list of the controller's units (without one, the steps of the
+    // program-change parameter), and that parameter.
     int32_t programCount();
     std::vector<std::string> programNames();
     std::optional<vst3::ParamID> programParameter();
@@ -253,8 +246,6 @@ public:
 
     // What the plug-in asked of the host.
     std::vector<HostCall> calls() const { return log_.calls(); }
-    void clearCalls() { log_.clear(); }
-    CallLog& log() { return log_; }
 
 private:
     Plugin();
@@ -281,11 +272,10 @@ private:
     Ref<vst3::IEditController> controller_;
     Ref<vst3::IConnectionPoint> componentPoint_, controllerPoint_;
     Ref<vst3::IPlugView> view_;
-    bool single_ = false;
+    bool single_ = false;  // the controller is the component itself
     bool componentInitialized_ = false, controllerInitialized_ = false;
     bool active_ = false, processing_ = false;
     int32_t maxBlock_ = 0;
-    double sampleRate_ = 44100.0;
     int32_t processMode_ = vst3::kRealtime;
 
     // The buffers of every audio bus, the main ones pointing at the caller's channels.

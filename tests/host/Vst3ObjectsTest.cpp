@@ -81,14 +81,14 @@ TEST(Vst3ParameterChangesTest, KeepPointsInOffsetOrderWithinTheirRoom) {
     EXPECT_EQ(offset, 300);
     EXPECT_EQ(value, 0.35);
     EXPECT_EQ(q->getPoint(2, offset, value), vst3::kInvalidArgument);
-    EXPECT_TRUE(changes.last(7, &value));
-    EXPECT_EQ(value, 0.35);
     for (int32_t k = 0; k < 2; ++k) EXPECT_TRUE(changes.add(7, k, 0.0));
     EXPECT_FALSE(changes.add(7, 50, 0.0));  // room for four points
     EXPECT_EQ(changes.getParameterData(2), nullptr);
     changes.clear();
     EXPECT_EQ(changes.getParameterCount(), 0);
-    EXPECT_FALSE(changes.last(7, &value));
+    int32_t index = -1;
+    EXPECT_NE(changes.addParameterData(7, index), nullptr);
+    EXPECT_EQ(changes.getParameterData(0)->getPointCount(), 0);  // a fresh queue again
 }
 
 TEST(Vst3MessageTest, CarriesItsIdAndAttributesOfEachKind) {

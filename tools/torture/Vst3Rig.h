@@ -57,7 +57,6 @@ public:
 
     // The id of a writable parameter by index.
     vst3::ParamID parameterId(int32_t index) const { return ids_[index]; }
-    const std::vector<vst3::ParamValue>& initialValues() const { return initial_; }
 
 private:
     explicit Vst3Rig(std::unique_ptr<vst3host::Plugin> plugin);
