@@ -50,8 +50,9 @@ std::unique_ptr<Vst3Rig> Vst3Rig::load(const Vst3Info& info, Report& report) {
 Vst3Rig::Vst3Rig(std::unique_ptr<vst3host::Plugin> plugin) : plugin_(std::move(plugin)) {
     for (int32_t i = 0; i < plugin_->parameterCount(); ++i) {
         const auto info = plugin_->parameterInfo(i);
-        if (!info || (info->flags & vst3::ParameterInfo::kIsReadOnly)) continue;
+        if (!info) continue;
         ids_.push_back(info->id);
+        writable_.push_back(!(info->flags & vst3::ParameterInfo::kIsReadOnly));
         initial_.push_back(plugin_->parameter(info->id));
     }
     programs_ = plugin_->programCount();
@@ -94,7 +95,7 @@ bool Vst3Rig::restore(Report& report) {
 }
 
 void Vst3Rig::setParameter(int32_t index, float value) {
-    plugin_->setParameter(ids_[index], value);
+    if (writable_[index]) plugin_->setParameter(ids_[index], value);
 }
 
 std::optional<float> Vst3Rig::parameter(int32_t index) {
@@ -102,7 +103,8 @@ std::optional<float> Vst3Rig::parameter(int32_t index) {
 }
 
 void Vst3Rig::resetParameters() {
-    for (size_t i = 0; i < ids_.size(); ++i) plugin_->setParameter(ids_[i], initial_[i]);
+    for (size_t i = 0; i < ids_.size(); ++i)
+        if (writable_[i]) plugin_->setParameter(ids_[i], initial_[i]);
 }
 
 std::optional<intptr_t> Vst3Rig::sendMidi(const std::vector<MidiMessage>& messages) {

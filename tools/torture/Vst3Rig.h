@@ -44,7 +44,8 @@ public:
     bool allowsRate(double rate) const override { return rate > 0.0 && std::isfinite(rate); }
     bool restore(Report& report) override;
 
-    // The parameters a host may write (not read-only), in the controller's order, by index.
+    // The controller's parameters in its order, by index (ours: the parameter table's). A host
+    // writes no read-only one: setting one of them changes nothing.
     int32_t parameterCount() const override { return int32_t(ids_.size()); }
     void setParameter(int32_t index, float value) override;
     std::optional<float> parameter(int32_t index) override;
@@ -55,8 +56,8 @@ public:
     std::optional<intptr_t> sendMidi(const std::vector<MidiMessage>& messages) override;
     const char* processCall() const override { return "process"; }
 
-    // The id of a writable parameter by index.
     vst3::ParamID parameterId(int32_t index) const { return ids_[index]; }
+    bool writable(int32_t index) const { return writable_[index]; }
 
 private:
     explicit Vst3Rig(std::unique_ptr<vst3host::Plugin> plugin);
@@ -70,6 +71,7 @@ private:
 
     std::unique_ptr<vst3host::Plugin> plugin_;
     std::vector<vst3::ParamID> ids_;
+    std::vector<bool> writable_;
     std::vector<vst3::ParamValue> initial_;
     int32_t programs_ = 0, ins_ = 0, outs_ = 0;
     bool prepared_ = false;

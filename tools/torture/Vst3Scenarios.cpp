@@ -227,6 +227,7 @@ void parameterFlood(Context& c) {
     const int32_t n = rig->parameterCount();
     if (n == 0) return c.report.note("no parameters");
     auto flood = [&](int32_t index, auto value) {
+        if (!rig->writable(index)) return;
         for (int32_t offset = 0; offset < kFrames; ++offset)
             p.inputChanges().add(rig->parameterId(index), offset, value(offset));
     };
@@ -251,7 +252,8 @@ void parameterFlood(Context& c) {
                        "(ours) every parameter at " + str(v) + " at every offset");
         }
         for (int32_t offset : {-1, kFrames, kFrames * 4, std::numeric_limits<int32_t>::max()}) {
-            for (int32_t i = 0; i < n; ++i) p.inputChanges().add(rig->parameterId(i), offset, 0.75);
+            for (int32_t i = 0; i < n; ++i)
+                if (rig->writable(i)) p.inputChanges().add(rig->parameterId(i), offset, 0.75);
             c.expectOk(rig->process(kFrames, sine(0.25f)),
                        "(ours) every parameter changing at offset " + std::to_string(offset));
         }
