@@ -1,7 +1,7 @@
 // The renderer's VST 3 path: the bundle through the host library's Vst3Plugin, set up before
 // playing in the VST 2 path's order (program, preset, parameters).
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "Effect.h"
@@ -68,7 +68,9 @@ private:
 int32_t Vst3Effect::findParameter(const std::string& key) {
     const int32_t count = plugin_->parameterCount();
     if (isNumber(key)) {
-        const int32_t index = plugin_->parameterIndex(static_cast<vst3::ParamID>(std::stoul(key)));
+        const unsigned long long id = std::stoull(key);
+        const int32_t index =
+            id <= UINT32_MAX ? plugin_->parameterIndex(static_cast<vst3::ParamID>(id)) : -1;
         if (index >= 0) return index;
         throw Failure(kExitUnknownName, "--set " + key + ": no parameter of that id");
     }
