@@ -270,6 +270,11 @@ const std::vector<Scenario>& scenarios() {
          "output (ours: values outside 0..1, NaN and infinite, and offsets before and past the "
          "block too); normal input then finite within 0.5 s",
          parameterFlood, vst3},
+        {"view-open-close",
+         "createView attached into a real X11 parent and removed 100 times, its run loop turned "
+         "and a block processed while it is open: getSize gives a size, a window appears inside "
+         "the parent, and none is left after removed, nor any handler on the run loop",
+         viewOpenClose, vst3},
         // Editor
         {"editor-open-close",
          "open and close 100 times in a real X11 parent window while another thread changes "

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "Identity.h"
@@ -176,10 +177,13 @@ Verdict probe(const std::string& path) {
     std::string error;
     auto plugin = vst3host::Plugin::load(path, &error);
     if (!plugin) return {true, "E" + error};
+    const auto view = vst3host::Ref<vst3::IPlugView>::adopt(
+        plugin->controller()->createView(vst3::ViewType::kEditor));
     std::ostringstream out;
-    out << 'I' << vst3host::classIdText(plugin->classInfo().cid) << ' ' << plugin->parameterCount()
-        << ' ' << plugin->programCount() << ' ' << plugin->mainChannels(vst3::kInput) << ' '
-        << plugin->mainChannels(vst3::kOutput) << ' ' << plugin->module().path() << '\n'
+    out << 'I' << vst3host::classIdText(plugin->classInfo().cid) << ' ' << bool(view) << ' '
+        << plugin->parameterCount() << ' ' << plugin->programCount() << ' '
+        << plugin->mainChannels(vst3::kInput) << ' ' << plugin->mainChannels(vst3::kOutput) << ' '
+        << plugin->module().path() << '\n'
         << plugin->classInfo().name;
     return {true, out.str()};
 }
@@ -208,13 +212,21 @@ public:
         Vst3Info info;
         info.path = path;
         std::istringstream in(probed.text.substr(1));
-        in >> info.classId >> info.parameters >> info.programs >> info.inputs >> info.outputs;
+        in >> info.classId >> info.editor >> info.parameters >> info.programs >> info.inputs >>
+            info.outputs;
         std::getline(in >> std::ws, info.binary);
         std::getline(in, info.name);
-        std::printf("# %s (VST 3, class %s): %d parameters, %d programs, %d in, %d out%s\n",
+        std::printf("# %s (VST 3, class %s): %d parameters, %d programs, %d in, %d out%s%s\n",
                     info.name.c_str(), info.classId.c_str(), info.parameters, info.programs,
-                    info.inputs, info.outputs, info.ours() ? " (ours)" : "");
-        return std::make_unique<Vst3Subject>(info);
+                    info.inputs, info.outputs, info.editor ? ", editor" : "",
+                    info.ours() ? " (ours)" : "");
+        auto subject = std::make_unique<Vst3Subject>(info);
+        if (info.editor && !std::getenv("DISPLAY")) {
+            subject->display.reset(new vsthost::VirtualDisplay);
+            if (!subject->display->ok())
+                std::printf("# no X display: %s\n", subject->display->error().c_str());
+        }
+        return subject;
     }
 };
 

@@ -13,6 +13,7 @@
 #include "Format.h"
 #include "Report.h"
 #include "Rig.h"
+#include "VirtualDisplay.h"
 #include "Vst3Plugin.h"
 
 namespace torture {
@@ -24,6 +25,7 @@ struct Vst3Info {
     std::string name;
     std::string classId;  // the effect class's id as 32 hexadecimal digits
     int32_t parameters = 0, programs = 0, inputs = 0, outputs = 0;
+    bool editor = false;  // the controller makes a view
 
     bool ours() const;
 };
@@ -80,6 +82,11 @@ private:
     std::vector<float*> inPointers_, outPointers_;
 };
 
-using Vst3Subject = SubjectOf<Vst3Info, Vst3Rig>;
+class Vst3Subject : public SubjectOf<Vst3Info, Vst3Rig> {
+public:
+    using SubjectOf::SubjectOf;
+    // The X server of our own that the view scenario opens windows on, when there is no DISPLAY.
+    std::unique_ptr<vsthost::VirtualDisplay> display;
+};
 
 }  // namespace torture

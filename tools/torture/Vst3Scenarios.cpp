@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "HostWindow.h"
+
 namespace torture {
 
 namespace {
@@ -260,6 +262,36 @@ void parameterFlood(Context& c) {
     }
     rig->resetParameters();
     expectRecovery(c, *rig, "floods of parameter changes");
+}
+
+void viewOpenClose(Context& c) {
+    if (!vst3Info(c).editor) return c.report.note("no editor");
+    HostWindow window;
+    if (!window.ok()) return void(c.report.fail("no X display to open the view in"));
+    Vst3Rig* rig = vst3Rig(c);
+    if (!rig) return;
+    vst3host::Plugin& p = rig->plugin();
+    const auto turn = [&] { p.runLoop().runOnce(0); };
+    for (int round = 1; round <= 100; ++round) {
+        const std::string when = "open " + std::to_string(round);
+        std::string error;
+        if (!p.openEditor(window.id(), &error)) return void(c.report.fail(when + ": " + error));
+        const auto size = p.editorSize();
+        if (!size || size->right <= size->left || size->bottom <= size->top)
+            return void(c.report.fail(when + ": getSize gave no size"));
+        if (!window.waitFor([](int n) { return n > 0; }, turn))
+            return void(c.report.fail(when + ": no window appeared inside the parent"));
+        // Blocks while the view is open, between turns of its loop.
+        if (!c.expectOk(rig->process(kFrames, sine(0.25f)), when + ", a block")) return;
+        turn();
+        p.closeEditor();
+        if (!window.waitFor([](int n) { return n == 0; }))
+            return void(c.report.fail(when + ": a window was left in the parent after removed"));
+        if (p.runLoop().handlers() != 0)
+            return void(c.report.fail(when + ": the view left " +
+                                      std::to_string(p.runLoop().handlers()) +
+                                      " handlers on the run loop after removed"));
+    }
 }
 
 }  // namespace torture
