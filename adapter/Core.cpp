@@ -74,9 +74,13 @@ bool Core::setup(double sampleRate, uint32_t maxBlock) {
     transport_ = Transport(sampleRate);
     effect_->dispatcher(effect_, effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
     effect_->dispatcher(effect_, effSetBlockSize, 0, block_, nullptr, 0.0f);
+    readValues();
+    return true;
+}
+
+void Core::readValues() {
     for (int32_t i = 0; i < kNumParams; ++i)
         if (isUserParameter(i)) sent_[i] = effect_->getParameter(effect_, i);
-    return true;
 }
 
 intptr_t VSTCALLBACK Core::hostCallback(AEffect* effect, int32_t opcode, int32_t, intptr_t value,
@@ -171,6 +175,53 @@ void Core::applyParameters() {
 void Core::position(uint32_t frame, const PositionUpdate& update) {
     advanceTo(at(frame));
     transport_.update(update);
+}
+
+void Core::place(uint32_t frame, const QuarterPosition& position) {
+    advanceTo(at(frame));
+    transport_.place(position);
+}
+
+void Core::forgetPosition(uint32_t frame) {
+    advanceTo(at(frame));
+    transport_.reset();
+}
+
+void Core::program(uint32_t frame, int32_t program) {
+    if (!isProgram(program)) return;
+    advanceTo(at(frame));
+    applyParameters();
+    effect_->dispatcher(effect_, effSetProgram, 0, program, nullptr, 0.0f);
+    readValues();
+}
+
+void Core::restore(uint32_t frame, const state_record::State& state) {
+    if (!isProgram(state.program)) return;
+    advanceTo(at(frame));
+    applyParameters();
+    effect_->dispatcher(effect_, effSetProgram, 0, state.program, nullptr, 0.0f);
+    char name[kProgramNameSize];
+    std::memcpy(name, state.name, sizeof name);
+    name[sizeof name - 1] = 0;
+    effect_->dispatcher(effect_, effSetProgramName, 0, 0, name, 0.0f);
+    for (int32_t i = 0; i < kNumParams; ++i)
+        if (state_record::restoresValue(i)) effect_->setParameter(effect_, i, state.values[i]);
+    readValues();
+}
+
+int32_t Core::program() const {
+    return static_cast<int32_t>(effect_->dispatcher(effect_, effGetProgram, 0, 0, nullptr, 0.0f));
+}
+
+state_record::State Core::capture() const {
+    state_record::State state;
+    state.program = program();
+    // The name as stored, which effGetProgramName may number.
+    effect_->dispatcher(effect_, effGetProgramNameIndexed, state.program, 0, state.name, 0.0f);
+    state.name[sizeof state.name - 1] = 0;
+    for (int32_t i = 0; i < kNumParams; ++i)
+        if (state_record::keepsValue(i)) state.values[i] = effect_->getParameter(effect_, i);
+    return state;
 }
 
 void Core::midi(uint32_t frame, const uint8_t* bytes, uint32_t size) {

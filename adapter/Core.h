@@ -11,7 +11,8 @@
 //   effect was last given is none. A position of the host's transport splits the run there and
 //   becomes the time information the effect asks for (null until the first one). MIDI messages
 //   reach processEvents with their frames within the block that holds them, and so do note
-//   events of formats that have their own, as MIDI messages. The inputs are
+//   events of formats that have their own, as MIDI messages. A program change, or a state
+//   restored whole, takes effect at its frame like a parameter change. The inputs are
 //   copied before processReplacing, which overwrites its input buffers.
 // - the readouts are read at a display's rate, as a VST 2 host's screen reads them (MIDI
 //   activity, which each read lowers, falls as it would there).
@@ -22,6 +23,7 @@
 #include <memory>
 
 #include "ParameterTable.h"
+#include "StateRecord.h"
 #include "Transport.h"
 #include "aeffectx.h"
 
@@ -62,7 +64,21 @@ public:
     // as the MIDI message a VST 2 host would send: a note-on keeps a velocity above 0 above 0.
     void note(uint32_t frame, bool on, int channel, int key, double velocity);
     void position(uint32_t frame, const PositionUpdate& update);
+    void place(uint32_t frame, const QuarterPosition& position);  // a host's in quarter notes
+    // From frame on the host tells no transport: the effect gets no time information.
+    void forgetPosition(uint32_t frame);
+    // The effect selects the program at frame, after the changes waiting there.
+    void program(uint32_t frame, int32_t program);
+    // The state whole at frame (StateRecord.h), after the changes waiting there; every value is
+    // set, changed or not. Between runs too.
+    void restore(uint32_t frame, const state_record::State& state);
     void endRun();
+
+    // The effect's program, and its state as the record keeps it. Both only read the effect, as
+    // a VST 2 host's user-interface thread may while the audio thread runs, but not beside a
+    // restore, which renames the program.
+    int32_t program() const;
+    state_record::State capture() const;
 
     // What the effect holds for a parameter, as the core last gave or read it; a readout as last
     // read.
@@ -88,6 +104,8 @@ private:
     // Up to frame of the run: the changes waiting there first, then the frames before it.
     void advanceTo(uint32_t frame);
     void applyParameters();
+    // What the effect holds after a change that set many values at once.
+    void readValues();
     // Hands the messages of the block (all waiting ones when all) to processEvents.
     void sendMidi(uint32_t blockStart, uint32_t blockFrames, bool all);
     // The run's frames from to to, in blocks of at most block_; last: the run ends with them.

@@ -30,18 +30,41 @@ void Transport::update(const PositionUpdate& p) {
     if (p.bar && p.barBeat) {
         barStart_ = *p.bar * beatsPerBar_ * quartersPerBeat();
         ppq_ = (*p.bar * beatsPerBar_ + *p.barBeat) * quartersPerBeat();
-        hasPosition_ = true;
+        hasPpq_ = hasBars_ = true;
     } else if (p.beat) {
         barStart_ = std::floor(*p.beat / beatsPerBar_) * barQuarters();
         ppq_ = *p.beat * quartersPerBeat();
-        hasPosition_ = true;
+        hasPpq_ = hasBars_ = true;
     } else {
         ppq_ = ppqHere;
         barStart_ = barStartHere;
     }
-    since_ = 0;
+    tempo_ = beatsPerMinute_ * quartersPerBeat();
+    inQuarters_ = false;
+    arrived(speed_ != 0.0);
+}
 
-    const bool playing = speed_ != 0.0;
+void Transport::place(const QuarterPosition& p) {
+    frame_ = p.frame;
+    speed_ = p.playing ? 1.0 : 0.0;
+    hasPpq_ = p.quarters.has_value();
+    ppq_ = p.quarters.value_or(0.0);
+    hasBars_ = p.barStart.has_value();
+    barStart_ = p.barStart.value_or(0.0);
+    hasTempo_ = p.tempo.has_value();
+    tempo_ = p.tempo.value_or(0.0);
+    // A bar of no length, or of none that can be counted, carries no position forward.
+    hasSignature_ = p.numerator && p.denominator && wholeCount(*p.numerator) > 0 &&
+                    wholeCount(*p.denominator) > 0;
+    beatsPerBar_ = hasSignature_ ? *p.numerator : 4.0;
+    beatUnit_ = hasSignature_ ? *p.denominator : 4.0;
+    beatsPerMinute_ = tempo_ / quartersPerBeat();
+    inQuarters_ = true;
+    arrived(p.playing);
+}
+
+void Transport::arrived(bool playing) {
+    since_ = 0;
     if (!known_ || playing != reportedPlaying_) changed_ = true;
     reportedPlaying_ = playing;
     known_ = true;
@@ -51,14 +74,19 @@ VstTimeInfo Transport::next() {
     VstTimeInfo t{};
     t.samplePos = frame_ + moved();
     t.sampleRate = sampleRate_;
-    t.ppqPos = ppqNow();
-    t.tempo = tempo();
-    // The bar the position has reached, counted in bars of this signature from the last one told.
-    t.barStartPos = barStart_ + barQuarters() * std::floor((t.ppqPos - barStart_) / barQuarters());
+    t.ppqPos = inQuarters_ && !hasPpq_ ? 0.0 : ppqNow();
+    t.tempo = tempo_;
+    // The bar the position has reached, counted in bars of this signature from the last one told;
+    // a quarter position's own until the transport has moved on from it.
+    if (inQuarters_ && (!hasPpq_ || !hasBars_ || moved() == 0.0))
+        t.barStartPos = barStart_;
+    else
+        t.barStartPos =
+            barStart_ + barQuarters() * std::floor((t.ppqPos - barStart_) / barQuarters());
     t.timeSigNumerator = wholeCount(beatsPerBar_);
     t.timeSigDenominator = wholeCount(beatUnit_);
     t.flags = (speed_ != 0.0 ? kVstTransportPlaying : 0) | (changed_ ? kVstTransportChanged : 0) |
-              (hasPosition_ ? kVstPpqPosValid | kVstBarsValid : 0) |
+              (hasPpq_ ? kVstPpqPosValid : 0) | (hasBars_ ? kVstBarsValid : 0) |
               (hasTempo_ ? kVstTempoValid : 0) | (hasSignature_ ? kVstTimeSigValid : 0);
     changed_ = false;
     return t;

@@ -1,7 +1,8 @@
 // The host's transport as a host tells it (where it stands at frames of a block), turned into
 // the time information a VST 2 effect asks for, and carried forward frame by frame between two
 // updates. In 4/4 from the start of a bar at a steady tempo it gives, block for block, the same
-// bits as host/SteadyTransport.h: keep each expression's order.
+// bits as host/SteadyTransport.h: keep each expression's order. A host that counts in quarter
+// notes, as a VST 2 host does, hands its fields over as they are (QuarterPosition).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,19 @@ struct PositionUpdate {
     std::optional<double> beatsPerMinute;  // time:beatsPerMinute, in beats of beatUnit
 };
 
+// Where a host that counts in quarter notes says its transport stands (VST 3's process context).
+// Each field it leaves out is unknown until the next one: the time information has it as a VST 2
+// host without it gives it, 0 with its flag clear (the signature 4/4).
+struct QuarterPosition {
+    double frame = 0.0;  // the project's frame
+    bool playing = false;
+    std::optional<double> quarters;   // the position in quarter notes
+    std::optional<double> barStart;   // where its bar began, in quarter notes
+    std::optional<double> tempo;      // quarter notes a minute
+    std::optional<double> numerator;  // the time signature, both or neither
+    std::optional<double> denominator;
+};
+
 class Transport {
 public:
     explicit Transport(double sampleRate) : sampleRate_(sampleRate) {}
@@ -33,6 +47,9 @@ public:
 
     // The transport stands as the update says at the frame it arrived at.
     void update(const PositionUpdate& position);
+    // The same for a position in quarter notes: the block that starts there gets its fields
+    // exactly, and the frames after it carry it forward.
+    void place(const QuarterPosition& position);
     // The time information of the block that starts here; the first block after a change of the
     // playing state (or after the first position) is flagged as a transport change.
     VstTimeInfo next();
@@ -41,10 +58,10 @@ public:
 
 private:
     double quartersPerBeat() const { return 4.0 / beatUnit_; }
-    double tempo() const { return beatsPerMinute_ * quartersPerBeat(); }   // quarter notes a minute
     double moved() const { return static_cast<double>(since_) * speed_; }  // frames played since
-    double ppqNow() const { return ppq_ + moved() * tempo() / (60.0 * sampleRate_); }
+    double ppqNow() const { return ppq_ + moved() * tempo_ / (60.0 * sampleRate_); }
     double barQuarters() const { return beatsPerBar_ * quartersPerBeat(); }
+    void arrived(bool playing);
 
     double sampleRate_;
     bool known_ = false;
@@ -54,7 +71,9 @@ private:
     double frame_ = 0.0, speed_ = 0.0;
     double ppq_ = 0.0, barStart_ = 0.0;  // in quarter notes
     double beatUnit_ = 4.0, beatsPerBar_ = 4.0, beatsPerMinute_ = 120.0;
-    bool hasPosition_ = false, hasTempo_ = false, hasSignature_ = false;
+    double tempo_ = 120.0;  // quarter notes a minute
+    bool hasPpq_ = false, hasBars_ = false, hasTempo_ = false, hasSignature_ = false;
+    bool inQuarters_ = false;  // the last position was a QuarterPosition
     uint64_t since_ = 0;
 };
 

@@ -1,8 +1,8 @@
 # What `cmake --install` puts where. With no prefix given, neither when configuring nor with
-# --prefix, it is one user's install: the VST 2 plug-in into ~/.vst and the LV2 bundle into
-# ~/.lv2, where hosts look for them, and the tools into ~/.local/bin. With a prefix P: P/lib/vst,
-# P/lib/lv2 and P/bin. --prefix is known only when installing, so the choice is made by the install
-# script itself, once for every component.
+# --prefix, it is one user's install: the VST 2 plug-in into ~/.vst, the VST 3 bundle into ~/.vst3
+# and the LV2 bundle into ~/.lv2, where hosts look for them, and the tools into ~/.local/bin. With a
+# prefix P: P/lib/vst, P/lib/vst3, P/lib/lv2 and P/bin. --prefix is known only when installing, so
+# the choice is made by the install script itself, once for every component.
 if(WIN32)  # the DLL is copied by hand into the host's plug-in folder
   return()
 endif()
@@ -43,10 +43,12 @@ install(CODE [[
     endif()
     set(CMAKE_INSTALL_PREFIX "$ENV{HOME}")
     set(brakvane_vst_dir .vst)
+    set(brakvane_vst3_dir .vst3)
     set(brakvane_lv2_dir .lv2)
     set(brakvane_bin_dir .local/bin)
   else()
     set(brakvane_vst_dir lib/vst)
+    set(brakvane_vst3_dir lib/vst3)
     set(brakvane_lv2_dir lib/lv2)
     set(brakvane_bin_dir bin)
   endif()
@@ -79,4 +81,8 @@ brakvane_install_targets(bin brakvane-render brakvane-panel brakvane-torture)
 # that brakvane-lv2ttl may have left half written. `--component lv2` installs it alone.
 if(DEFINED BRAKVANE_LV2_BUNDLE)
   brakvane_install_folder(lv2 brakvane_lv2_bundle "${BRAKVANE_LV2_BUNDLE}" lv2)
+endif()
+# The VST 3 bundle as vst3/CMakeLists.txt assembles it. `--component vst3` installs it alone.
+if(TARGET brakvane_vst3)
+  brakvane_install_folder(vst3 brakvane_vst3 "${BRAKVANE_VST3_BUNDLE}" vst3)
 endif()

@@ -36,6 +36,10 @@ inline constexpr uint32_t kVst3ProcessorId[4] = {0x2DE17F40, 0x710447DB, 0xB0E3F
 inline constexpr uint32_t kVst3ControllerId[4] = {0x18BA4FC8, 0x5F7C4766, 0x91D497F8, 0x883D2630};
 inline constexpr const char* kVst3Category = "Audio Module Class";
 inline constexpr const char* kVst3Subcategories = "Fx|Filter|Distortion";
+// The VST 3 parameters' ids are the VST 2 indices; these two are the VST 3 plug-in's own, outside
+// them: the program change and the bypass. Hosts store them in sessions and automation.
+inline constexpr uint32_t kVst3ProgramChangeId = 1000;
+inline constexpr uint32_t kVst3BypassId = 1001;
 
 // The CLAP id joins these when that format comes.
 

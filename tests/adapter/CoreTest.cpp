@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@ namespace {
 
 using adapter::Core;
 using adapter::PositionUpdate;
+using adapter::QuarterPosition;
 using Kind = Call::Kind;
 constexpr uint32_t kFrames = 8192;  // room in the host's buffers
 
@@ -64,6 +66,8 @@ std::string told(const std::vector<Call>& calls) {
     std::string text;
     for (const Call& c : calls) {
         if (c.kind == Kind::set) text += "set " + std::to_string(c.index);
+        if (c.kind == Kind::program) text += "program " + std::to_string(c.index);
+        if (c.kind == Kind::rename) text += "rename " + c.name;
         if (c.kind == Kind::block) {
             text += "block " + std::to_string(c.frames);
             if (c.time)
@@ -462,6 +466,157 @@ TEST_F(CoreTest, APositionInBeatsAloneOrAStoppedTransport) {
     }
     EXPECT_EQ(blocks[1].time->flags & kVstTransportChanged, kVstTransportChanged);
     EXPECT_EQ(blocks[2].time->flags & kVstTransportChanged, 0);
+}
+
+// A program change splits the run at its frame like a change, after the changes waiting there;
+// then the core knows what the program set, so that the host's value for it is no change.
+TEST_F(CoreTest, AProgramChangeTakesEffectAtItsFrameAndTheCoreReadsTheValuesAfresh) {
+    create();
+    const float five = ProbeEffect::programValue(5);
+    begin(300);
+    core->parameter(0, kQ, 0.9f);
+    core->parameter(100, kMix, 0.1f);
+    core->program(100, 5);
+    core->program(120, 16);  // no program
+    core->program(120, -1);
+    core->parameter(200, kMix, five);    // what the program set: no change
+    core->parameter(200, kFreq, 0.25f);  // what the effect held before the program: a change
+    core->endRun();
+    EXPECT_EQ(told(probe->calls),
+              "set 1\nblock 100\nset 25\nprogram 5\nblock 100\nset 0\nblock 100\n");
+    EXPECT_EQ(core->value(kMix), five);
+    EXPECT_EQ(core->value(kFreq), 0.25f);
+    EXPECT_EQ(core->program(), 5);
+}
+
+state_record::State stateWith(int32_t program, const char* name, float base) {
+    state_record::State s;
+    s.program = program;
+    std::snprintf(s.name, sizeof s.name, "%s", name);
+    for (int32_t i = 0; i < kNumParams; ++i)
+        if (state_record::keepsValue(i)) s.values[i] = base + 0.01f * static_cast<float>(i);
+    return s;
+}
+
+// A restore selects the program, names it and then sets every setting in index order, changed
+// or not, once each (kFreqAlt is kFreq's); the core then knows the values the effect holds.
+TEST_F(CoreTest, ARestoreSetsTheProgramItsNameAndEverySettingInIndexOrderAtItsFrame) {
+    create();
+    const state_record::State s = stateWith(7, "Restored", 0.3f);
+    begin(200);
+    core->parameter(50, kMix, 0.8f);
+    core->restore(50, s);
+    core->parameter(150, kQ, s.values[kQ]);  // as restored: no change
+    core->endRun();
+    std::string expected = "block 50\nset 25\nprogram 7\nrename Restored\n";
+    for (int32_t i = 0; i < kNumParams; ++i)
+        if (state_record::restoresValue(i)) expected += "set " + std::to_string(i) + "\n";
+    expected += "block 150\n";
+    EXPECT_EQ(told(probe->calls), expected);
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (state_record::restoresValue(i)) {
+            EXPECT_EQ(probe->values[i], s.values[i]) << kParameters[i].id;
+            EXPECT_EQ(core->value(i), s.values[i]) << kParameters[i].id;
+        }
+    }
+    EXPECT_FALSE(state_record::restoresValue(kFreqAlt));
+    EXPECT_FALSE(state_record::restoresValue(kVuLeft));
+    EXPECT_FALSE(state_record::restoresValue(kSpare));
+    EXPECT_STREQ(probe->names[7], "Restored");
+
+    // Between runs, as a host restores a state while processing is off.
+    core->deactivate();
+    probe->calls.clear();
+    core->restore(0, stateWith(2, "Off", 0.5f));
+    EXPECT_EQ(probe->of(Kind::block).size(), 0u);
+    EXPECT_EQ(probe->values[kOutputVolume], 0.5f + 0.01f * kOutputVolume);
+    EXPECT_EQ(core->program(), 2);
+}
+
+// The capture holds the program, its name as stored (not as effGetProgramName numbers it) and the
+// settings; it reads no readout, since reading the MIDI activity lowers it.
+TEST_F(CoreTest, ACaptureHoldsTheProgramItsStoredNameAndTheSettingsAndReadsNoReadout) {
+    create();
+    core->restore(0, stateWith(11, "Captured", 0.2f));
+    run(64);
+    const int activityReads = probe->reads[kMidiActivity];
+    const state_record::State s = core->capture();
+    EXPECT_EQ(probe->reads[kMidiActivity], activityReads);
+    EXPECT_EQ(s.program, 11);
+    EXPECT_STREQ(s.name, "Captured");
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        const float expected = state_record::keepsValue(i) ? probe->values[i] : 0.0f;
+        EXPECT_EQ(s.values[i], expected) << kParameters[i].id;
+    }
+    EXPECT_EQ(s.values[kFreqAlt], probe->values[kFreqAlt]);
+}
+
+// A host that counts in quarter notes has its fields handed to the effect exactly at the block
+// that starts where it told them, and carried forward within a run it splits.
+TEST_F(CoreTest, AQuarterPositionReachesTheEffectAsToldAndIsCarriedForward) {
+    create(48000.0);
+    QuarterPosition p;
+    p.frame = 123456.0;
+    p.playing = true;
+    p.quarters = 37.3;
+    p.barStart = 33.9;  // whatever the host says, even a bar start off the signature's grid
+    p.tempo = 133.7;
+    p.numerator = 6.0;
+    p.denominator = 8.0;
+    begin(256);
+    core->place(0, p);
+    core->parameter(100, kQ, 0.9f);
+    core->endRun();
+    const std::vector<Call> blocks = probe->of(Kind::block);
+    ASSERT_EQ(blocks.size(), 2u);
+    ASSERT_TRUE(blocks[0].time && blocks[1].time);
+    const VstTimeInfo& t = *blocks[0].time;
+    EXPECT_EQ(t.samplePos, 123456.0);
+    EXPECT_EQ(t.sampleRate, 48000.0);
+    EXPECT_EQ(t.ppqPos, 37.3);
+    EXPECT_EQ(t.barStartPos, 33.9);
+    EXPECT_EQ(t.tempo, 133.7);
+    EXPECT_EQ(t.timeSigNumerator, 6);
+    EXPECT_EQ(t.timeSigDenominator, 8);
+    EXPECT_EQ(t.flags, kVstTransportPlaying | kVstTransportChanged | kVstPpqPosValid |
+                           kVstBarsValid | kVstTempoValid | kVstTimeSigValid);
+    const VstTimeInfo& later = *blocks[1].time;
+    EXPECT_EQ(later.samplePos, 123556.0);
+    EXPECT_EQ(later.ppqPos, 37.3 + 100.0 * 133.7 / (60.0 * 48000.0));
+    // Bars of three quarter notes from the one told: 37.3 and on lie in the one from 36.9.
+    EXPECT_EQ(later.barStartPos, 33.9 + 3.0);
+    EXPECT_EQ(later.flags & kVstTransportChanged, 0);
+}
+
+TEST_F(CoreTest, WhatAQuarterPositionLeavesOutIsZeroWithItsFlagClearAndNoneIsNoTimeInformation) {
+    create(48000.0);
+    QuarterPosition p;
+    p.frame = 500.0;
+    p.tempo = 90.0;
+    p.numerator = 0.0;  // no signature that counts: as none
+    p.denominator = 4.0;
+    begin(256);
+    core->place(0, p);
+    core->endRun();
+    begin(256);
+    core->place(0, p);
+    core->forgetPosition(128);
+    core->endRun();
+    run(64);
+    const std::vector<Call> blocks = probe->of(Kind::block);
+    ASSERT_EQ(blocks.size(), 4u);
+    ASSERT_TRUE(blocks[0].time);
+    const VstTimeInfo& t = *blocks[0].time;
+    EXPECT_EQ(t.ppqPos, 0.0);
+    EXPECT_EQ(t.barStartPos, 0.0);
+    EXPECT_EQ(t.tempo, 90.0);
+    EXPECT_EQ(t.timeSigNumerator, 4);
+    EXPECT_EQ(t.timeSigDenominator, 4);
+    EXPECT_EQ(t.flags, kVstTransportChanged | kVstTempoValid);
+    ASSERT_TRUE(blocks[1].time);
+    EXPECT_EQ(blocks[1].time->samplePos, 500.0) << "a stopped transport stands";
+    EXPECT_FALSE(blocks[2].time) << "from the frame where the host told none";
+    EXPECT_FALSE(blocks[3].time);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace adaptertest {
 
@@ -13,6 +14,7 @@ ProbeEffect::ProbeEffect(audioMasterCallback master)
     setNumOutputs(2);
     canProcessReplacing(true);
     for (int32_t i = 0; i < kNumParams; ++i) values[i] = 0.25f;
+    for (int32_t p = 0; p < kNumPrograms; ++p) std::snprintf(names[p], kProgramNameSize, "P%d", p);
     last = this;
 }
 
@@ -66,6 +68,36 @@ void ProbeEffect::processReplacing(float** inputs, float** outputs, int32_t fram
         for (int32_t i = 0; i < frames; ++i) inputs[ch][i] = 99.0f;
     }
     calls.push_back(c);
+}
+
+void ProbeEffect::setProgram(int32_t program) {
+    if (!isProgram(program)) return;
+    AudioEffectX::setProgram(program);
+    for (int32_t i = 0; i < kNumParams; ++i)
+        if (kParameters[i].kind == ParameterKind::user) values[i] = programValue(program);
+    Call c;
+    c.kind = Call::Kind::program;
+    c.index = program;
+    calls.push_back(c);
+}
+
+void ProbeEffect::setProgramName(char* name) {
+    vst_strncpy(names[getProgram()], name, kProgramNameSize);
+    Call c;
+    c.kind = Call::Kind::rename;
+    c.name = name;
+    calls.push_back(c);
+}
+
+// Numbered, as the effect numbers some names: the host's record needs the name as stored.
+void ProbeEffect::getProgramName(char* name) {
+    std::snprintf(name, kProgramNameSize, "%s #%d", names[getProgram()], getProgram());
+}
+
+bool ProbeEffect::getProgramNameIndexed(int32_t, int32_t index, char* text) {
+    if (!isProgram(index)) return false;
+    vst_strncpy(text, names[index], kProgramNameSize);
+    return true;
 }
 
 std::vector<Call> ProbeEffect::of(Call::Kind kind) const {

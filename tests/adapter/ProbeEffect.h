@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ParameterTable.h"
@@ -18,9 +19,10 @@ struct MidiCall {
 };
 
 struct Call {
-    enum class Kind { set, events, block } kind = Kind::set;
-    int32_t index = 0;  // set
+    enum class Kind { set, events, block, program, rename } kind = Kind::set;
+    int32_t index = 0;  // set, program
     float value = 0.0f;
+    std::string name;            // rename
     std::vector<MidiCall> midi;  // events
     int32_t frames = 0;          // block
     std::optional<VstTimeInfo> time;
@@ -41,6 +43,12 @@ public:
     float getParameter(int32_t index) override;
     int32_t processEvents(VstEvents* events) override;
     void processReplacing(float** inputs, float** outputs, int32_t frames) override;
+    // A program sets every setting to programValue, and has a name of its own.
+    void setProgram(int32_t program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    static float programValue(int32_t program) { return 0.0625f * static_cast<float>(program); }
 
     int32_t announcedBlock() const { return blockSize; }
     float announcedRate() const { return sampleRate; }
@@ -49,6 +57,7 @@ public:
     std::vector<Call> of(Call::Kind kind) const;
     float values[kNumParams] = {};
     int reads[kNumParams] = {};  // a readout answers how often it was read, this read included
+    char names[kNumPrograms][kProgramNameSize] = {};
 };
 
 AEffect* probeEntry(audioMasterCallback master);

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # cmake --install of a built tree, then the installed renderer, which must find the installed
 # plug-in by itself and name every folder it looked in once the plug-in is moved away, and Debian's
-# lv2ls and lv2info, which must find the installed LV2 bundle where hosts look.
+# lv2ls and lv2info, which must find the installed LV2 bundle where hosts look. The VST 3 bundle
+# must be the build's, in ~/.vst3 or P/lib/vst3.
 #
 #   install.sh CMAKE BUILD prefix [DIR]   installs with --prefix DIR (default: a temporary folder)
 #   install.sh CMAKE BUILD home           installs with CMake's own prefix, for a temporary HOME
 #
-# BUILT_LV2_BUNDLE names the bundle in the build tree that the installed one must equal. In a build
-# for another processor, EMULATOR names the program that runs the installed tools.
+# BUILT_LV2_BUNDLE names the bundle in the build tree that the installed one must equal, and
+# BUILT_VST3_BUNDLE the VST 3 bundle, where the build makes one. In a build for another processor,
+# EMULATOR names the program that runs the installed tools.
 # Both are staged under DESTDIR, so that nothing lands outside the test's folder even when the
 # install goes wrong; the installed files are run from there. The LV2 plug-in's URI comes from the
 # build's identity.sh.
@@ -28,11 +30,12 @@ case $layout in
   prefix)
     prefix=${prefix:-$tmp/prefix}
     args=(--prefix "$prefix")
-    vst=$root$prefix/lib/vst lv2=$root$prefix/lib/lv2 bin=$root$prefix/bin
+    vst=$root$prefix/lib/vst vst3=$root$prefix/lib/vst3 lv2=$root$prefix/lib/lv2
+    bin=$root$prefix/bin
     ;;
   home)
     args=()
-    vst=$home/.vst lv2=$home/.lv2 bin=$home/.local/bin
+    vst=$home/.vst vst3=$home/.vst3 lv2=$home/.lv2 bin=$home/.local/bin
     ;;
   *) fail "unknown layout $layout" ;;
 esac
@@ -40,11 +43,18 @@ DESTDIR=$root HOME=$tmp/home "$cmake" --install "$build" "${args[@]}" >"$tmp/ins
   { cat "$tmp/install.log"; fail "cmake --install ${args[*]}"; }
 mkdir -p "$home"
 
-# Exactly the plug-ins and the tools, nowhere else; the bundle as the build assembled it.
+# Exactly the plug-ins and the tools, nowhere else; the bundles as the build assembled them.
 bundle=$lv2/brakvane.lv2
 bundle_files=(brakvane_lv2.so brakvane_lv2_ui.so brakvane.ttl manifest.ttl presets.ttl)
+vst3_bundle=$vst3/brakvane.vst3
+vst3_files=()
+if [ -n "${BUILT_VST3_BUNDLE:-}" ]; then
+  mapfile -t vst3_files < <(cd "$BUILT_VST3_BUNDLE" && find . -type f | sed 's|^\./||')
+  [ ${#vst3_files[@]} -gt 0 ] || fail "the build's $BUILT_VST3_BUNDLE holds no file"
+fi
 expected=$(printf '%s\n' "$vst/brakvane.so" "$bin/brakvane-panel" "$bin/brakvane-render" \
-  "$bin/brakvane-torture" "${bundle_files[@]/#/$bundle/}" | sort)
+  "$bin/brakvane-torture" "${bundle_files[@]/#/$bundle/}" "${vst3_files[@]/#/$vst3_bundle/}" |
+  sort)
 installed=$(find "$root" -type f | sort)
 [ "$installed" = "$expected" ] ||
   fail "installed files differ; expected:"$'\n'"$expected"$'\n'"installed:"$'\n'"$installed"
@@ -55,6 +65,13 @@ for file in "${bundle_files[@]}"; do
   cmp -s "$BUILT_LV2_BUNDLE/$file" "$bundle/$file" ||
     fail "$bundle/$file is not the build's $BUILT_LV2_BUNDLE/$file"
 done
+for file in "${vst3_files[@]}"; do
+  cmp -s "$BUILT_VST3_BUNDLE/$file" "$vst3_bundle/$file" ||
+    fail "$vst3_bundle/$file is not the build's $BUILT_VST3_BUNDLE/$file"
+  [ "${file##*.}" != so ] || [ -x "$vst3_bundle/$file" ] ||
+    fail "$vst3_bundle/$file is not executable"
+done
+[ ${#vst3_files[@]} -eq 0 ] || echo "$layout: the VST 3 bundle in $vst3"
 
 # Hosts find the bundle in ~/.lv2 by themselves, in any other folder through LV2_PATH.
 lv2_env=(env -u LV2_PATH HOME="$home")

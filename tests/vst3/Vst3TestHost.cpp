@@ -1,0 +1,356 @@
+#include "Vst3TestHost.h"
+
+#include <dlfcn.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "Identity.h"
+
+namespace vst3test {
+
+tresult MemoryStream::read(void* buffer, int32_t numBytes, int32_t* numBytesRead) {
+    if (numBytes < 0) return kInvalidArgument;
+    size_t n = std::min(static_cast<size_t>(numBytes), bytes.size() - std::min(at, bytes.size()));
+    if (largestRead > 0) n = std::min(n, static_cast<size_t>(largestRead));
+    if (n) std::memcpy(buffer, bytes.data() + at, n);
+    at += n;
+    if (numBytesRead) *numBytesRead = static_cast<int32_t>(n);
+    return kResultOk;
+}
+
+tresult MemoryStream::write(void* buffer, int32_t numBytes, int32_t* numBytesWritten) {
+    if (numBytes < 0) return kInvalidArgument;
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    if (bytes.size() < at + numBytes) bytes.resize(at + numBytes);
+    std::copy(p, p + numBytes, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    at += numBytes;
+    if (numBytesWritten) *numBytesWritten = numBytes;
+    return kResultOk;
+}
+
+tresult MemoryStream::seek(int64_t pos, int32_t mode, int64_t* result) {
+    int64_t base = mode == kIBSeekSet   ? 0
+                   : mode == kIBSeekCur ? static_cast<int64_t>(at)
+                                        : static_cast<int64_t>(bytes.size());
+    if (base + pos < 0) return kInvalidArgument;
+    at = static_cast<size_t>(base + pos);
+    if (result) *result = static_cast<int64_t>(at);
+    return kResultOk;
+}
+
+tresult MemoryStream::tell(int64_t* pos) {
+    if (pos) *pos = static_cast<int64_t>(at);
+    return kResultOk;
+}
+
+tresult ParamQueue::getPoint(int32_t index, int32_t& sampleOffset, ParamValue& value) {
+    if (index < 0 || index >= getPointCount()) return kInvalidArgument;
+    sampleOffset = points[index].first;
+    value = points[index].second;
+    return kResultOk;
+}
+
+tresult ParamQueue::addPoint(int32_t sampleOffset, ParamValue value, int32_t& index) {
+    points.emplace_back(sampleOffset, value);
+    index = getPointCount() - 1;
+    return kResultOk;
+}
+
+IParamValueQueue* ParamChanges::getParameterData(int32_t index) {
+    if (index < 0 || index >= getParameterCount()) return nullptr;
+    return &queues[index];
+}
+
+IParamValueQueue* ParamChanges::addParameterData(const ParamID& id, int32_t& index) {
+    for (size_t i = 0; i < queues.size(); ++i)
+        if (queues[i].id == id) {
+            index = static_cast<int32_t>(i);
+            return &queues[i];
+        }
+    if (queues.size() == queues.capacity()) return nullptr;  // the queues stay where they are
+    queues.emplace_back(id);
+    index = getParameterCount() - 1;
+    return &queues.back();
+}
+
+void ParamChanges::add(ParamID id, int32_t offset, ParamValue value) {
+    int32_t index = 0;
+    if (IParamValueQueue* q = addParameterData(id, index)) q->addPoint(offset, value, index);
+}
+
+std::vector<std::pair<int32_t, ParamValue>> ParamChanges::of(ParamID id) const {
+    for (const ParamQueue& q : queues)
+        if (q.id == id) return q.points;
+    return {};
+}
+
+tresult EventList::getEvent(int32_t index, Event& e) {
+    if (index < 0 || index >= getEventCount()) return kInvalidArgument;
+    e = events[index];
+    return kResultOk;
+}
+
+tresult EventList::addEvent(Event& e) {
+    events.push_back(e);
+    return kResultOk;
+}
+
+void EventList::noteOn(int32_t offset, int16_t channel, int16_t pitch, float velocity) {
+    Event e{};
+    e.sampleOffset = offset;
+    e.type = Event::kNoteOnEvent;
+    e.noteOn = {channel, pitch, 0.0f, velocity, 0, -1};
+    events.push_back(e);
+}
+
+void EventList::noteOff(int32_t offset, int16_t channel, int16_t pitch) {
+    Event e{};
+    e.sampleOffset = offset;
+    e.type = Event::kNoteOffEvent;
+    e.noteOff = {channel, pitch, 0.0f, -1, 0.0f};
+    events.push_back(e);
+}
+
+tresult ComponentHandler::beginEdit(ParamID id) {
+    calls.push_back("begin " + std::to_string(id));
+    return kResultOk;
+}
+
+tresult ComponentHandler::performEdit(ParamID id, ParamValue valueNormalized) {
+    calls.push_back("perform " + std::to_string(id));
+    performed.emplace_back(id, valueNormalized);
+    return kResultOk;
+}
+
+tresult ComponentHandler::endEdit(ParamID id) {
+    calls.push_back("end " + std::to_string(id));
+    return kResultOk;
+}
+
+tresult ComponentHandler::restartComponent(int32_t flags) {
+    calls.push_back("restart " + std::to_string(flags));
+    return kResultOk;
+}
+
+tresult HostApplication::getName(String128 name) {
+    toText("Brakvane tests", name);
+    return kResultOk;
+}
+
+tresult HostApplication::createInstance(TUID, TUID, void** obj) {
+    *obj = nullptr;
+    return kNotImplemented;
+}
+
+tresult Frame::queryInterface(const TUID iid, void** obj) {
+    if (sameUid(iid, FUnknown::iid.bytes) || sameUid(iid, IPlugFrame::iid.bytes)) {
+        *obj = static_cast<IPlugFrame*>(this);
+    } else if (offersRunLoop && sameUid(iid, IRunLoop::iid.bytes)) {
+        *obj = static_cast<IRunLoop*>(this);
+    } else {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    addRef();
+    return kResultOk;
+}
+
+tresult Frame::resizeView(IPlugView*, ViewRect*) {
+    ++resizes;
+    return kResultFalse;
+}
+
+tresult Frame::registerEventHandler(IEventHandler* handler, FileDescriptor fd) {
+    handler->addRef();
+    handlers.emplace_back(handler, fd);
+    return kResultOk;
+}
+
+tresult Frame::unregisterEventHandler(IEventHandler* handler) {
+    for (auto it = handlers.begin(); it != handlers.end(); ++it)
+        if (it->first == handler) {
+            handlers.erase(it);
+            handler->release();
+            return kResultOk;
+        }
+    return kInvalidArgument;
+}
+
+tresult Frame::registerTimer(ITimerHandler* handler, TimerInterval milliseconds) {
+    handler->addRef();
+    timers.emplace_back(handler, milliseconds);
+    return kResultOk;
+}
+
+tresult Frame::unregisterTimer(ITimerHandler* handler) {
+    for (auto it = timers.begin(); it != timers.end(); ++it)
+        if (it->first == handler) {
+            timers.erase(it);
+            handler->release();
+            return kResultOk;
+        }
+    return kInvalidArgument;
+}
+
+void Frame::turn() {
+    for (const auto& [handler, fd] : std::vector(handlers)) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 0) > 0) handler->onFDIsSet(fd);
+    }
+    for (const auto& timer : std::vector(timers)) timer.first->onTimer();
+}
+
+Module::Module(const std::string& path) {
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        error_ = dlerror();
+        return;
+    }
+    auto entry = reinterpret_cast<ModuleEntryProc>(symbol(kModuleEntryName));
+    auto get = reinterpret_cast<GetFactoryProc>(symbol(kGetFactoryProcName));
+    if (!entry || !get || !entry(handle_)) {
+        error_ = path + ": no ModuleEntry or GetPluginFactory, or ModuleEntry failed";
+        return;
+    }
+    factory_ = get();
+    if (!factory_) error_ = "GetPluginFactory gave no factory";
+}
+
+Module::~Module() {
+    if (factory_) factory_->release();
+    if (auto exit = reinterpret_cast<ModuleExitProc>(symbol(kModuleExitName))) exit();
+    if (handle_) dlclose(handle_);
+}
+
+void* Module::symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+
+Plugin::Plugin(const Module& module) {
+    if (!module.ok()) return;
+    component = module.create<IComponent>(processorClass());
+    if (!component || component->initialize(&application) != kResultOk) return;
+    void* obj = nullptr;
+    if (component->queryInterface(IAudioProcessor::iid.bytes, &obj) == kResultOk)
+        processor = static_cast<IAudioProcessor*>(obj);
+    TUID named;
+    if (component->getControllerClassId(named) != kResultOk) return;
+    Uid cid;
+    std::memcpy(cid.bytes, named, sizeof named);
+    controller = module.create<IEditController>(cid);
+    if (!controller || controller->initialize(&application) != kResultOk) {
+        if (controller) controller->release();
+        controller = nullptr;
+        return;
+    }
+    controller->setComponentHandler(&handler);
+    MemoryStream stream;
+    component->getState(&stream);
+    stream.at = 0;
+    controller->setComponentState(&stream);
+}
+
+Plugin::~Plugin() {
+    if (controller) {
+        controller->setComponentHandler(nullptr);
+        controller->terminate();
+        controller->release();
+    }
+    if (processor) processor->release();
+    if (component) {
+        component->setActive(0);
+        component->terminate();
+        component->release();
+    }
+}
+
+bool Plugin::start(double rate, int32_t maxBlock) {
+    ProcessSetup setup{kRealtime, kSample32, maxBlock, rate};
+    return processor->setupProcessing(setup) == kResultOk && component->setActive(1) == kResultOk &&
+           processor->setProcessing(1) == kResultOk;
+}
+
+void Plugin::stop() {
+    processor->setProcessing(0);
+    component->setActive(0);
+}
+
+tresult Plugin::process(Block& block) {
+    float* in[2] = {const_cast<float*>(block.in[0]), const_cast<float*>(block.in[1])};
+    AudioBusBuffers input{};
+    input.numChannels = 2;
+    input.silenceFlags = block.inputSilence;
+    input.channelBuffers32 = in;
+    AudioBusBuffers output{};
+    output.numChannels = 2;
+    output.channelBuffers32 = block.out;
+    ProcessData data{};
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = block.frames;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+    data.inputParameterChanges = block.changes;
+    data.outputParameterChanges = block.outputChanges;
+    data.inputEvents = block.events;
+    data.processContext = block.context;
+    const tresult result = processor->process(data);
+    block.outputSilence = output.silenceFlags;
+    return result;
+}
+
+std::vector<uint8_t> Plugin::state() {
+    MemoryStream stream;
+    if (component->getState(&stream) != kResultOk) return {};
+    return stream.bytes;
+}
+
+tresult Plugin::setState(const std::vector<uint8_t>& bytes) {
+    MemoryStream stream(bytes);
+    const tresult result = component->setState(&stream);
+    if (result != kResultOk) return result;
+    MemoryStream again(bytes);
+    return controller->setComponentState(&again);
+}
+
+ProcessContext contextOf(double samplePos, double sampleRate, double ppqPos, double barStartPos,
+                         double tempo, bool playing) {
+    using C = ProcessContext;
+    ProcessContext c{};
+    c.state = (playing ? static_cast<uint32_t>(C::kPlaying) : 0u) | C::kProjectTimeMusicValid |
+              C::kBarPositionValid | C::kTempoValid | C::kTimeSigValid;
+    c.sampleRate = sampleRate;
+    c.projectTimeSamples = static_cast<TSamples>(samplePos);
+    c.projectTimeMusic = ppqPos;
+    c.barPositionMusic = barStartPos;
+    c.tempo = tempo;
+    c.timeSigNumerator = 4;
+    c.timeSigDenominator = 4;
+    return c;
+}
+
+Uid processorClass() {
+    const auto& w = identity::kVst3ProcessorId;
+    return makeUid(w[0], w[1], w[2], w[3]);
+}
+
+Uid controllerClass() {
+    const auto& w = identity::kVst3ControllerId;
+    return makeUid(w[0], w[1], w[2], w[3]);
+}
+
+std::string text(const TChar* s) {
+    std::string out;
+    for (size_t i = 0; i < 128 && s[i]; ++i) out += s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
+    return out;
+}
+
+void toText(const std::string& s, String128 out) {
+    size_t i = 0;
+    for (; i < s.size() && i < 127; ++i) out[i] = static_cast<unsigned char>(s[i]);
+    out[i] = 0;
+}
+
+}  // namespace vst3test

@@ -1,0 +1,340 @@
+#include "Controller.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "MyVstMain.h"
+#include "Stream.h"
+#include "Text.h"
+
+namespace vst3plugin {
+
+using namespace vst3;
+
+namespace {
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The setting whose display is of the same kind as a readout's, which shows the readout's value.
+constexpr int32_t standInFor(int32_t readout) {
+    for (int32_t i = 0; i < kNumParams; ++i)
+        if (params::isSetting(i) && kParameters[i].display == kParameters[readout].display)
+            return i;
+    return -1;
+}
+constexpr bool everyReadoutHasAStandIn() {
+    for (int32_t i = 0; i < kNumParams; ++i)
+        if (params::isReadout(i) && standInFor(i) < 0) return false;
+    return true;
+}
+static_assert(everyReadoutHasAStandIn(), "a readout's text is a setting's display of its value");
+
+std::string trimmed(const std::string& s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// The number a display text starts with: "-oo" is minus infinity, a text without one NaN.
+double numberIn(const std::string& text) {
+    const std::string t = trimmed(text);
+    if (t.compare(0, 3, "-oo") == 0) return -INFINITY;
+    char* end = nullptr;
+    const double x = std::strtod(t.c_str(), &end);
+    return end == t.c_str() ? NAN : x;
+}
+
+}  // namespace
+
+tresult Controller::queryInterface(const TUID iid, void** obj) {
+    return offered(offer<FUnknown, IEditController>(iid, this, obj) ||
+                       offer<IPluginBase, IEditController>(iid, this, obj) ||
+                       offer<IEditController>(iid, this, obj) || offer<IUnitInfo>(iid, this, obj),
+                   obj);
+}
+
+uint32_t Controller::release() {
+    const uint32_t left = refs_.drop();
+    if (left == 0) delete this;
+    return left;
+}
+
+Controller::~Controller() { terminate(); }
+
+tresult Controller::initialize(FUnknown* context) {
+    if (core_) return kResultFalse;
+    core_ = adapter::Core::create(&main_plugin, "Brakvane VST 3 controller");
+    if (!core_) return kInternalError;
+    if (context) {
+        context->addRef();
+        context_ = context;
+    }
+    for (int32_t i = 0; i < kNumParams; ++i)
+        if (params::isSetting(i))
+            default_[i] = normalized_[i] = params::toNormalized(i, effectValue(i));
+    return kResultOk;
+}
+
+tresult Controller::terminate() {
+    releaseHost(handler_);
+    releaseHost(context_);
+    return kResultOk;
+}
+
+float Controller::effectValue(int32_t index) const {
+    return core_->effect()->getParameter(core_->effect(), index);
+}
+
+float Controller::hostValue(int32_t index) const {
+    return params::toValue(index, normalized_[index]);
+}
+
+tresult Controller::setComponentState(IBStream* stream) {
+    if (!core_) return kNotInitialized;
+    uint8_t bytes[state_record::kSize + 1];
+    const size_t size = readStream(stream, bytes, sizeof bytes);
+    state_record::State state;
+    if (!state_record::read(bytes, size, &state)) return kResultFalse;
+    core_->restore(0, state);
+    readEffect();
+    return kResultOk;
+}
+
+// The controller keeps nothing of its own: the processor's state is the whole state.
+tresult Controller::setState(IBStream*) { return kResultOk; }
+tresult Controller::getState(IBStream*) { return kResultOk; }
+
+tresult Controller::getParameterInfo(int32_t paramIndex, ParameterInfo& info) {
+    const ParamID id = params::idAt(paramIndex);
+    if (id == kNoParamId) return kInvalidArgument;
+    const int32_t index = params::indexOf(id);
+    info = params::info(paramIndex, index >= 0 ? default_[index] : 0.0);
+    return kResultOk;
+}
+
+std::string Controller::textOf(int32_t index, float value) {
+    AEffect* const effect = core_->effect();
+    if (params::isReadout(index)) index = standInFor(index);
+    float before[kNumParams];
+    for (int32_t i = 0; i < kNumParams; ++i)
+        if (params::isSetting(i)) before[i] = effectValue(i);
+    effect->setParameter(effect, index, value);
+    char text[64] = {};  // the effect writes at most kParamTextSize
+    effect->dispatcher(effect, effGetParamDisplay, index, 0, text, 0.0f);
+    for (int32_t i = 0; i < kNumParams; ++i)
+        if (params::isSetting(i) && !sameBits(effectValue(i), before[i]))
+            effect->setParameter(effect, i, before[i]);
+    return trimmed(text);
+}
+
+std::string Controller::textOfId(ParamID id, double normalized) {
+    if (id == params::kBypass) return normalized >= 0.5 ? "On" : "Off";
+    if (id == params::kProgramChange) {
+        char name[kProgramNameSize] = {};
+        core_->effect()->dispatcher(core_->effect(), effGetProgramNameIndexed,
+                                    params::programOf(normalized), 0, name, 0.0f);
+        return name;
+    }
+    const int32_t index = params::indexOf(id);
+    return textOf(index, params::toValue(index, normalized));
+}
+
+tresult Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                          String128 string) {
+    if (!core_) return kNotInitialized;
+    if (!params::isKnown(id)) return kInvalidArgument;
+    toUtf16(textOfId(id, valueNormalized).c_str(), string, 128);
+    return kResultOk;
+}
+
+bool Controller::valueOfText(int32_t index, const std::string& text, float* value) {
+    const int32_t steps = params::stepCount(static_cast<ParamID>(index));
+    if (steps > 0) {
+        for (int32_t k = 0; k <= steps; ++k) {
+            const float v = params::toValue(index, static_cast<double>(k) / steps);
+            if (textOf(index, v) != text) continue;
+            *value = v;
+            return true;
+        }
+        return false;
+    }
+    const double wanted = numberIn(text);
+    if (std::isnan(wanted)) return false;
+    // The display's number rises or falls with the value: the first value whose number reaches
+    // the one wanted, or the one before it where that one's text is nearer.
+    auto number = [&](double n) { return numberIn(textOf(index, params::toValue(index, n))); };
+    const bool rising = !(number(1.0) < number(0.0));
+    auto reaches = [&](double n) {
+        const double x = number(n);
+        return rising ? x >= wanted : x <= wanted;
+    };
+    double low = 0.0, high = 1.0;
+    if (reaches(low)) {
+        high = low;
+    } else if (reaches(high)) {
+        for (int step = 0; step < 60; ++step) {
+            const double middle = 0.5 * (low + high);
+            (reaches(middle) ? high : low) = middle;
+        }
+    } else {
+        low = high;
+    }
+    const float atHigh = params::toValue(index, high), atLow = params::toValue(index, low);
+    const bool lowNearer = textOf(index, atHigh) != text &&
+                           (textOf(index, atLow) == text ||
+                            std::fabs(number(low) - wanted) < std::fabs(number(high) - wanted));
+    *value = lowNearer ? atLow : atHigh;
+    return true;
+}
+
+tresult Controller::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
+    if (!core_) return kNotInitialized;
+    if (!params::isKnown(id) || !string) return kInvalidArgument;
+    const std::string text = trimmed(fromUtf16(string, 128));
+    if (id == params::kBypass || id == params::kProgramChange) {
+        for (int32_t k = 0; k <= params::stepCount(id); ++k) {
+            const double n = static_cast<double>(k) / params::stepCount(id);
+            if (textOfId(id, n) != text) continue;
+            valueNormalized = n;
+            return kResultOk;
+        }
+        return kResultFalse;
+    }
+    const int32_t index = params::indexOf(id);
+    float value = 0.0f;
+    if (!valueOfText(index, text, &value)) return kResultFalse;
+    valueNormalized = params::toNormalized(index, value);
+    return kResultOk;
+}
+
+// A stepped parameter's plain value is its step; a continuous one's the effect's value.
+ParamValue Controller::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
+    const int32_t steps = params::stepCount(id);
+    const double n = valueNormalized >= 0.0 ? std::fmin(valueNormalized, 1.0) : 0.0;
+    if (steps > 0) return std::fmin(steps, std::floor(n * (steps + 1)));
+    return id == kRelease ? 2.0 * n : n;
+}
+
+ParamValue Controller::plainParamToNormalized(ParamID id, ParamValue plainValue) {
+    const int32_t steps = params::stepCount(id);
+    const double n = steps > 0        ? plainValue / steps
+                     : id == kRelease ? plainValue / 2.0
+                                      : plainValue;
+    return n >= 0.0 ? std::fmin(n, 1.0) : 0.0;
+}
+
+ParamValue Controller::getParamNormalized(ParamID id) {
+    if (!core_) return 0.0;
+    if (id == params::kProgramChange) return params::normalizedOfProgram(core_->program());
+    if (id == params::kBypass) return bypass_;
+    const int32_t index = params::indexOf(id);
+    return index >= 0 ? normalized_[index] : 0.0;
+}
+
+tresult Controller::setParamNormalized(ParamID id, ParamValue value) {
+    if (!core_) return kNotInitialized;
+    if (!params::isKnown(id)) return kInvalidArgument;
+    const double n = value >= 0.0 ? std::fmin(value, 1.0) : 0.0;
+    if (id == params::kBypass) {
+        bypass_ = n;
+        return kResultOk;
+    }
+    if (id == params::kProgramChange) {
+        const int32_t program = params::programOf(n);
+        if (program == core_->program()) return kResultOk;
+        core_->program(0, program);
+        readEffect();
+        if (handler_) handler_->restartComponent(kParamValuesChanged);
+        return kResultOk;
+    }
+    const int32_t index = params::indexOf(id);
+    if (index < 0) return kInvalidArgument;
+    normalized_[index] = n;
+    if (params::isSetting(index)) {
+        AEffect* const effect = core_->effect();
+        effect->setParameter(effect, index, params::toValue(index, n));
+    }
+    return kResultOk;
+}
+
+void Controller::readEffect() {
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (!params::isSetting(i)) continue;
+        normalized_[i] = params::toNormalized(i, effectValue(i));
+    }
+}
+
+tresult Controller::setComponentHandler(IComponentHandler* handler) {
+    if (handler) handler->addRef();
+    releaseHost(handler_);
+    handler_ = handler;
+    return kResultOk;
+}
+
+void Controller::beginEdit(int32_t index) {
+    if (handler_) handler_->beginEdit(static_cast<ParamID>(index));
+}
+
+void Controller::performEdit(int32_t index, float value) {
+    AEffect* const effect = core_->effect();
+    effect->setParameter(effect, index, value);
+    normalized_[index] = params::toNormalized(index, value);
+    if (handler_) handler_->performEdit(static_cast<ParamID>(index), normalized_[index]);
+}
+
+void Controller::endEdit(int32_t index) {
+    if (handler_) handler_->endEdit(static_cast<ParamID>(index));
+}
+
+tresult Controller::getUnitInfo(int32_t unitIndex, UnitInfo& info) {
+    if (unitIndex != 0) return kInvalidArgument;
+    info = UnitInfo{};
+    info.id = kRootUnitId;
+    info.parentUnitId = kNoParentUnitId;
+    toUtf16("Root", info.name, 128);
+    info.programListId = kPrograms;
+    return kResultOk;
+}
+
+tresult Controller::getProgramListInfo(int32_t listIndex, ProgramListInfo& info) {
+    if (listIndex != 0) return kInvalidArgument;
+    info = ProgramListInfo{};
+    info.id = kPrograms;
+    toUtf16("Programs", info.name, 128);
+    info.programCount = kNumPrograms;
+    return kResultOk;
+}
+
+tresult Controller::getProgramName(ProgramListID listId, int32_t programIndex, String128 name) {
+    if (!core_) return kNotInitialized;
+    if (listId != kPrograms || !isProgram(programIndex)) return kInvalidArgument;
+    toUtf16(textOfId(params::kProgramChange, params::normalizedOfProgram(programIndex)).c_str(),
+            name, 128);
+    return kResultOk;
+}
+
+tresult Controller::getProgramInfo(ProgramListID, int32_t, const char*, String128) {
+    return kResultFalse;
+}
+
+tresult Controller::hasProgramPitchNames(ProgramListID, int32_t) { return kResultFalse; }
+
+tresult Controller::getProgramPitchName(ProgramListID, int32_t, int16_t, String128) {
+    return kResultFalse;
+}
+
+tresult Controller::selectUnit(UnitID unitId) {
+    return unitId == kRootUnitId ? kResultOk : kInvalidArgument;
+}
+
+tresult Controller::getUnitByBus(MediaType, BusDirection, int32_t, int32_t, UnitID& unitId) {
+    unitId = kRootUnitId;
+    return kResultOk;
+}
+
+tresult Controller::setUnitProgramData(int32_t, int32_t, IBStream*) { return kNotImplemented; }
+
+IPlugView* Controller::createView(FIDString) { return nullptr; }
+
+}  // namespace vst3plugin
