@@ -7,6 +7,7 @@
 
 #include "Identity.h"
 #include "Isolate.h"
+#include "ParameterTable.h"
 #include "Vst3Scenarios.h"
 #include "VstPresetFile.h"
 
@@ -45,16 +46,18 @@ std::unique_ptr<Vst3Rig> Vst3Rig::load(const Vst3Info& info, Report& report) {
         report.fail("cannot create a new instance: " + error);
         return nullptr;
     }
-    return std::unique_ptr<Vst3Rig>(new Vst3Rig(std::move(plugin)));
+    return std::unique_ptr<Vst3Rig>(new Vst3Rig(std::move(plugin), info.ours()));
 }
 
-Vst3Rig::Vst3Rig(std::unique_ptr<vst3host::Plugin> plugin) : plugin_(std::move(plugin)) {
-    for (int32_t i = 0; i < plugin_->parameterCount(); ++i) {
-        const auto info = plugin_->parameterInfo(i);
-        if (!info) continue;
-        ids_.push_back(info->id);
-        writable_.push_back(!(info->flags & vst3::ParameterInfo::kIsReadOnly));
-        initial_.push_back(plugin_->parameter(info->id));
+Vst3Rig::Vst3Rig(std::unique_ptr<vst3host::Plugin> plugin, bool ours) : plugin_(std::move(plugin)) {
+    // Ours numbers its parameters by their ids, which are the parameter table's indices; the
+    // table's rows it leaves out are there to neither set nor read.
+    const int32_t count = ours ? kNumParams : plugin_->parameterCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const auto info = plugin_->parameterInfo(ours ? plugin_->parameterIndex(i) : i);
+        ids_.push_back(info ? info->id : vst3::kNoParamId);
+        writable_.push_back(info && !(info->flags & vst3::ParameterInfo::kIsReadOnly));
+        initial_.push_back(info ? plugin_->parameter(info->id) : 0.0);
     }
     programs_ = plugin_->programCount();
 }
@@ -100,6 +103,7 @@ void Vst3Rig::setParameter(int32_t index, float value) {
 }
 
 std::optional<float> Vst3Rig::parameter(int32_t index) {
+    if (!writable_[index]) return std::nullopt;
     return static_cast<float>(plugin_->parameter(ids_[index]));
 }
 

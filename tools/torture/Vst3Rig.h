@@ -47,7 +47,9 @@ public:
     bool restore(Report& report) override;
 
     // The controller's parameters in its order, by index (ours: the parameter table's). A host
-    // writes no read-only one: setting one of them changes nothing.
+    // writes no read-only one, and asks the controller only for the values it writes: a readout
+    // is the processor's output, which reaches the controller through the host, not an answer of
+    // the plug-in's.
     int32_t parameterCount() const override { return int32_t(ids_.size()); }
     void setParameter(int32_t index, float value) override;
     std::optional<float> parameter(int32_t index) override;
@@ -62,7 +64,7 @@ public:
     bool writable(int32_t index) const { return writable_[index]; }
 
 private:
-    explicit Vst3Rig(std::unique_ptr<vst3host::Plugin> plugin);
+    Vst3Rig(std::unique_ptr<vst3host::Plugin> plugin, bool ours);
     size_t room(size_t frames) override;
     int32_t channelsIn() const override { return ins_; }
     int32_t channelsOut() const override { return outs_; }
