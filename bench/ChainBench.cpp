@@ -1,7 +1,8 @@
 // Speed of the signal chain as a host meets it: the built plug-in, loaded by path and driven
 // block by block with a running transport, in each modulation mode; the same modes through the
-// LV2 plug-in, loaded by its descriptor, to show what the adapter costs; next to them the filter
-// stage alone (in-process) and a third-party plug-in on the same input. One table sums it up.
+// LV2 plug-in, loaded by its descriptor, and the VST 3 bundle, where the build makes one, to show
+// what the adapter costs; next to them the filter stage alone (in-process) and a third-party
+// plug-in on the same input. One table sums it up.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -22,6 +23,7 @@
 #include "MyVstState.h"
 #include "Ports.h"
 #include "SummaryReporter.h"
+#include "Vst3Plugin.h"
 #include "VstHost.h"
 
 namespace {
@@ -217,6 +219,44 @@ void lv2Mode(benchmark::State& state, const ChainMode& mode) {
     instance.deactivate();
 }
 
+#ifdef BRAKVANE_VST3_BUNDLE
+// A VST 3 row costs at most this many times the chain row of its mode.
+constexpr double kVst3Cost = 1.02;
+
+// The same work through the VST 3 bundle, driven as a DAW drives it: program 0 selected and the
+// mode's switches set through their parameters (whose ids are the VST 2 indices), the transport
+// in every block's context. The first block, before the timing, hands the settings over.
+void vst3Mode(benchmark::State& state, const ChainMode& mode) {
+    std::string error;
+    auto plugin = vst3host::Plugin::load(BRAKVANE_VST3_BUNDLE, &error);
+    if (!plugin || !plugin->prepare(bench::kSampleRate, kBlockFrames, &error) ||
+        !plugin->start(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    plugin->setProgram(0);
+    plugin->setParameter(kSync, mode.sync);
+    plugin->setParameter(kModSource, mode.modSource);
+    plugin->setParameter(kScrambleDry, mode.scrambleDry);
+    plugin->setParameter(kScrambleWet, mode.scrambleWet);
+
+    bench::Transport transport;
+    bench::BlockFeed feed(normalInput());
+    VstTimeInfo time{};
+    auto playBlock = [&] {
+        feed.next();
+        transport.describe(&time);
+        plugin->setTransport(&time);
+        plugin->process(feed.inputs, feed.outputs, kBlockFrames);
+        transport.advance();
+    };
+    playBlock();
+    for (auto _ : state) playBlock();
+    bench::countFrames(state, static_cast<double>(state.iterations()) * kBlockFrames);
+    plugin->stop();
+}
+#endif
+
 // The in-process effect's host: the version, and a transport standing still at the first beat.
 VstTimeInfo stillTime = [] {
     VstTimeInfo info;
@@ -341,6 +381,23 @@ int main(int argc, char** argv) {
                         {{mode.row.benchmark, kLv2Cost}, {}}});
         timed(benchmark::RegisterBenchmark(rows.back().benchmark, lv2Mode, mode));
     }
+#ifdef BRAKVANE_VST3_BUNDLE
+    // The VST 3 bundle in each mode on music, held against the VST 2 plug-in likewise.
+    std::vector<std::pair<std::string, std::string>> vst3Names;
+    vst3Names.reserve(std::size(kChainModes));
+    for (const ChainMode& mode : kChainModes) {
+        if (mode.input != Input::music) continue;
+        const std::string name = mode.row.benchmark;
+        vst3Names.emplace_back("vst3/" + name.substr(name.find('/') + 1),
+                               std::string("VST 3 ") + mode.row.mode);
+        rows.push_back({vst3Names.back().first.c_str(),
+                        vst3Names.back().second.c_str(),
+                        0,
+                        0,
+                        {{mode.row.benchmark, kVst3Cost}, {}}});
+        timed(benchmark::RegisterBenchmark(rows.back().benchmark, vst3Mode, mode));
+    }
+#endif
     timed(benchmark::RegisterBenchmark(kFilterStage, filterStage));
     timed(benchmark::RegisterBenchmark(kThirdParty, thirdParty));
 

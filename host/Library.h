@@ -21,6 +21,9 @@ public:
     // Loads the binary at path; false with the system's reason in error.
     bool open(const std::string& path, std::string* error, Unload unload = Unload::onClose);
     void* symbol(const char* name) const;
+    // What the system's loader gave (dlopen's handle, the module's HMODULE), for an entry
+    // function that takes it.
+    void* handle() const { return handle_; }
 
 private:
     void* handle_ = nullptr;

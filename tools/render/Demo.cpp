@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "AudioFile.h"
+#include "Effect.h"
 #include "Failure.h"
 #include "PluginHost.h"
 #include "Progress.h"
@@ -216,10 +217,10 @@ void runDemo(const Options& options, Progress& progress) {
     std::vector<std::string> names;
     std::vector<int32_t> programs;
     {
-        auto plugin = loadPlugin(pluginPath);
-        setUp(*plugin, static_cast<float>(kDemoRate), options.block, options.settings);
+        auto plugin =
+            openEffect(pluginPath, static_cast<float>(kDemoRate), options.block, options.settings);
         if (!options.settings.program.empty()) programs.push_back(plugin->program());
-        names = programNames(*plugin);
+        names = plugin->programNames();
     }
     if (programs.empty())
         for (int32_t p = 0; p < static_cast<int32_t>(names.size()); ++p) programs.push_back(p);

@@ -16,12 +16,12 @@ constexpr const char* kHelp = R"(Usage: brakvane-render [options] INPUT OUTPUT
        brakvane-render [options] -o DIR INPUT...
        brakvane-render --list [options]
        brakvane-render --demo DIR [options]
-       brakvane-render --save-preset FILE.fxp | --save-bank FILE.fxb [options]
+       brakvane-render --save-preset FILE.fxp|FILE.vstpreset | --save-bank FILE.fxb [options]
 
-Plays an audio file through a VST 2 plug-in as a host playing from a bar would, and writes the
-result. The plug-in is the one --plugin names, or else the first brakvane.so found beside this
-program, in ../lib/vst from it, ~/.vst, each folder of LXVST_PATH (separated by colons),
-/usr/local/lib/vst or /usr/lib/vst.
+Plays an audio file through a VST 2 or VST 3 plug-in as a host playing from a bar would, and
+writes the result. The plug-in is the one --plugin names, or else the first brakvane.so found
+beside this program, in ../lib/vst from it, ~/.vst, each folder of LXVST_PATH (separated by
+colons), /usr/local/lib/vst or /usr/lib/vst.
 
 Modes:
   INPUT OUTPUT       render INPUT (any file libsndfile reads: WAV, AIFF, FLAC, Ogg, ...)
@@ -32,7 +32,8 @@ Modes:
                      extension (the name of its format for an input without one); DIR is an
                      existing folder (see "Several inputs" below)
   --list             print the plug-in's identity, its programs and every parameter (index,
-                     name, value, display, label) after the settings are applied
+                     name, value, display, label; a VST 3 plug-in's by id, with its units)
+                     after the settings are applied
   --demo DIR         synthesise a four-bar drum and bass loop (44100 Hz, stereo, 16-bit),
                      write it as DIR/dry-loop.wav, render it through every program into
                      DIR/NN-NAME.wav and draw DIR/NN-NAME.png for each (1200 x 600 pixels);
@@ -45,20 +46,25 @@ Modes:
   --version          print this program's name and version
 
 Options:
-  --plugin PATH      the VST 2 binary to load
+  --plugin PATH      the plug-in to load: a VST 2 binary, or a VST 3 bundle (a folder or a
+                     name ending in .vst3) or module (a binary whose only entry is VST 3's)
   --program N|NAME   select a program by number (from 0) or by its name (any case, spaces
-                     or not)
+                     or not); a VST 3 plug-in's through its program-change parameter
   --set NAME=VALUE   set a parameter, by its name (any case, spaces or not: "Bit Crusher",
-                     bitcrusher) or index, to VALUE from 0 to 1; repeatable; applied after
-                     the program, in the order given; --list shows the names
+                     bitcrusher) or index (a VST 3 plug-in's: its title, or its id), to VALUE
+                     from 0 to 1; repeatable; applied after the program, in the order given;
+                     --list shows the names
   --bank FILE        load a bank of programs (.fxb): each program's name and values; then
                      --program chooses the one that plays, by number or by its name in the
                      bank (default: the bank's current program if it names one, else 0)
   --preset FILE      load one program (.fxp) into the current program: its name, then every
-                     parameter's value in index order, as a host loads it
+                     parameter's value in index order, as a host loads it; for a VST 3
+                     plug-in a .vstpreset file: its component's state (and its controller's),
+                     which holds the program too
   --save-preset FILE write the current program, as the plug-in holds it after all the other
                      options and before playing, as an .fxp file: its name and every parameter's
-                     value (readouts as they stand then)
+                     value (readouts as they stand then); for a VST 3 plug-in FILE.vstpreset,
+                     its component's and its controller's states
   --save-bank FILE   write every program as an .fxb file: the current one as --save-preset
                      does, each other one as selecting it gives it
   --tempo BPM        tempo in quarter notes per minute (default 120; the demo loop follows it)
@@ -119,9 +125,10 @@ unknown program or parameter, an interrupt) stops the run at once; files already
 
 Settings apply in this order, wherever they stand on the command line: --bank, --program,
 --preset, then each --set in the order given; every file and name is checked before any is
-applied. Program files are the .fxp and .fxb files hosts exchange, without chunks. One for
-another plug-in (another unique id), with another number of parameters or programs, short,
-corrupt, or holding a value that is not a finite number is refused (exit 9). Values outside 0 to
+applied. Program files are the .fxp and .fxb files hosts exchange, without chunks, and a VST 3
+plug-in's .vstpreset files (the format goes by the extension; a VST 3 plug-in has no banks).
+One for another plug-in (another unique id or class id), with another number of parameters or
+programs, short, corrupt, or holding a value that is not a finite number is refused (exit 9). Values outside 0 to
 1 are passed on as they stand, unlike those of --set: they are what a plug-in answered when the
 file was saved (Brakvane's Release reads twice its Sens, up to 2). The files --save-preset and
 --save-bank write appear, like OUTPUT, only when everything succeeded.
@@ -137,8 +144,10 @@ Exit codes:
   4    output file, picture, program file or demo folder cannot be written or is read-only;
        the reader of a pipe went away
   5    plug-in binary not found or does not load
-  6    plug-in binary has no VST 2 entry (VSTPluginMain or main)
-  7    plug-in entry returned null or no VST 2 effect
+  6    plug-in binary has no VST 2 entry (VSTPluginMain or main), or a VST 3 module none of
+       VST 3's (GetPluginFactory, ModuleEntry)
+  7    plug-in entry returned null or no VST 2 effect; a VST 3 factory with no effect class,
+       or whose effect could not be created, initialised or set up
   8    no such program or parameter in the plug-in
   9    preset or bank file missing, unreadable, corrupt, or not for this plug-in
   129  hung up (SIGHUP): no file written (with -o: the file being rendered), a stream stops

@@ -39,12 +39,10 @@ long index(const std::string& s) {
     return std::stol(s);
 }
 
-// An index given by number, or by the plug-in's name for it in any case and with its spaces or
-// without; nameOf(i) is that name. A name written as the plug-in spells it wins over one that
-// only its letters match.
-template <typename NameOf>
+}  // namespace
+
 int32_t findIndex(const std::string& option, const char* what, int32_t count,
-                  const std::string& key, NameOf nameOf) {
+                  const std::string& key, const std::function<std::string(int32_t)>& nameOf) {
     const long number = index(key);
     if (number >= 0) {
         if (number < count) return static_cast<int32_t>(number);
@@ -81,6 +79,8 @@ int32_t findIndex(const std::string& option, const char* what, int32_t count,
     }
     throw Failure(kExitUnknownName, message);
 }
+
+namespace {
 
 // By the bank's names when a bank is being loaded.
 int32_t findProgram(vsthost::Plugin& plugin, const std::string& key,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@ namespace render {
 
 // Throws Failure with kExitPluginLoad, kExitPluginEntry or kExitPluginEffect.
 std::unique_ptr<vsthost::Plugin> loadPlugin(const std::string& path);
+
+// An index given by number, or by the plug-in's name for it in any case and with its spaces or
+// without; nameOf(i) is that name. A name written as the plug-in spells it wins over one that
+// only its letters match. Throws Failure(kExitUnknownName) naming the option and the key.
+int32_t findIndex(const std::string& option, const char* what, int32_t count,
+                  const std::string& key, const std::function<std::string(int32_t)>& nameOf);
 
 // Opens the effect, tells it the rate and block size, loads the bank, selects the program, loads
 // the preset and sets the parameters, in that order. Every file is read and every name resolved

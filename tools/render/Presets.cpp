@@ -18,7 +18,9 @@ constexpr size_t kLargestFile = 64 << 20;
     throw Failure(kExitProgramFile, path + ": " + reason);
 }
 
-std::vector<uint8_t> readBytes(const std::string& path) {
+}  // namespace
+
+std::vector<uint8_t> readProgramFile(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) refuse(path, std::string("cannot read: ") + std::strerror(errno));
     std::vector<uint8_t> bytes;
@@ -32,6 +34,8 @@ std::vector<uint8_t> readBytes(const std::string& path) {
     if (bytes.size() > kLargestFile) refuse(path, "far larger than any preset or bank");
     return bytes;
 }
+
+namespace {
 
 vsthost::ProgramFileShape shapeOf(vsthost::Plugin& plugin) {
     return {plugin.uniqueId(), plugin.numParams(), plugin.numPrograms()};
@@ -62,14 +66,15 @@ vsthost::ProgramValues held(const std::string& path, vsthost::Plugin& plugin, in
 vsthost::BankValues readBankFile(const std::string& path, vsthost::Plugin& plugin) {
     vsthost::BankValues bank;
     std::string error;
-    if (!vsthost::readBank(readBytes(path), shapeOf(plugin), &bank, &error)) refuse(path, error);
+    if (!vsthost::readBank(readProgramFile(path), shapeOf(plugin), &bank, &error))
+        refuse(path, error);
     return bank;
 }
 
 vsthost::ProgramValues readPresetFile(const std::string& path, vsthost::Plugin& plugin) {
     vsthost::ProgramValues preset;
     std::string error;
-    if (!vsthost::readPreset(readBytes(path), shapeOf(plugin), &preset, &error))
+    if (!vsthost::readPreset(readProgramFile(path), shapeOf(plugin), &preset, &error))
         refuse(path, error);
     return preset;
 }
@@ -95,14 +100,10 @@ SavedPrograms::SavedPrograms(vsthost::Plugin& plugin, const std::string& presetP
                              const std::string& bankPath) {
     const int32_t current = plugin.program();
     const std::string count = std::to_string(plugin.numParams());
-    auto write = [&](const std::string& path, const std::vector<uint8_t>& bytes) {
-        files_.push_back(std::make_unique<OutputTarget>(path));
-        files_.back()->write(bytes.data(), bytes.size());
-    };
     if (!presetPath.empty()) {
         const vsthost::ProgramValues now = held(presetPath, plugin, current);
-        write(presetPath, vsthost::presetBytes(now, plugin.uniqueId(), plugin.version()));
-        summary_.push_back(presetPath + ": program \"" + now.name + "\", " + count + " parameters");
+        add(presetPath, vsthost::presetBytes(now, plugin.uniqueId(), plugin.version()),
+            presetPath + ": program \"" + now.name + "\", " + count + " parameters");
     }
     if (!bankPath.empty()) {
         const vsthost::ProgramValues now = held(bankPath, plugin, current);
@@ -121,13 +122,32 @@ SavedPrograms::SavedPrograms(vsthost::Plugin& plugin, const std::string& presetP
             plugin.setProgram(current);
             setValues(plugin, now);
         }
-        write(bankPath, vsthost::bankBytes(programs, plugin.uniqueId(), plugin.version()));
-        summary_.push_back(bankPath + ": " + std::to_string(programs.size()) + " programs of " +
-                           count + " parameters");
+        add(bankPath, vsthost::bankBytes(programs, plugin.uniqueId(), plugin.version()),
+            bankPath + ": " + std::to_string(programs.size()) + " programs of " + count +
+                " parameters");
     }
 }
 
+void SavedPrograms::add(const std::string& path, const std::vector<uint8_t>& bytes,
+                        const std::string& line) {
+    files_.push_back(std::make_unique<OutputTarget>(path));
+    files_.back()->write(bytes.data(), bytes.size());
+    summary_.push_back(line);
+}
+
+void SavedPrograms::addLater(const std::string& path,
+                             std::function<std::pair<std::vector<uint8_t>, std::string>()> make) {
+    files_.push_back(std::make_unique<OutputTarget>(path));
+    later_.emplace_back(files_.back().get(), std::move(make));
+}
+
 void SavedPrograms::commit() {
+    for (auto& [file, make] : later_) {
+        const auto [bytes, line] = make();
+        file->write(bytes.data(), bytes.size());
+        summary_.push_back(line);
+    }
+    later_.clear();
     for (auto& f : files_) f->commit();
 }
 

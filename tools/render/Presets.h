@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OutputTarget.h"
@@ -19,6 +21,9 @@ namespace render {
 // readings may lie there (ours answers twice Sens for Release), and its setter takes them.
 vsthost::BankValues readBankFile(const std::string& path, vsthost::Plugin& plugin);
 vsthost::ProgramValues readPresetFile(const std::string& path, vsthost::Plugin& plugin);
+// A program file's bytes; throws Failure(kExitProgramFile) when it cannot be read or is far
+// larger than any preset.
+std::vector<uint8_t> readProgramFile(const std::string& path);
 
 // Selects each program, gives it the bank's name and sets its values in index order; the
 // program 'plays' comes last, so that the plug-in is left on it holding exactly the bank's
@@ -33,9 +38,16 @@ void loadPreset(vsthost::Plugin& plugin, const vsthost::ProgramValues& preset);
 // returns to the current one with the values it held.
 class SavedPrograms {
 public:
+    SavedPrograms() = default;
     // Throws Failure(kExitOutput) when a file cannot be written or a value is not finite.
     SavedPrograms(vsthost::Plugin& plugin, const std::string& presetPath,
                   const std::string& bankPath);
+    // Writes the bytes beside path, to be put in place by commit, with its line for the summary.
+    void add(const std::string& path, const std::vector<uint8_t>& bytes, const std::string& line);
+    // A file opened now whose bytes and line are made at commit, from what the plug-in holds
+    // then: a VST 3 processor takes its settings only with a block.
+    void addLater(const std::string& path,
+                  std::function<std::pair<std::vector<uint8_t>, std::string>()> make);
     void commit();
     // A line for each file, for the summary.
     const std::vector<std::string>& summary() const { return summary_; }
@@ -43,6 +55,9 @@ public:
 private:
     std::vector<std::unique_ptr<OutputTarget>> files_;
     std::vector<std::string> summary_;
+    std::vector<
+        std::pair<OutputTarget*, std::function<std::pair<std::vector<uint8_t>, std::string>()>>>
+        later_;
 };
 
 }  // namespace render

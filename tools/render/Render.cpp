@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AudioFile.h"
+#include "Effect.h"
 #include "Failure.h"
 #include "Interrupt.h"
 #include "OutputTarget.h"
@@ -89,13 +90,10 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
     // the same input, whichever render ran before in this process.
     std::srand(1);
     const std::string pluginPath = job.pluginPath.empty() ? defaultPluginPath() : job.pluginPath;
-    auto plugin = loadPlugin(pluginPath);
-    setUp(*plugin, static_cast<float>(rate), job.block, job.settings);
-    SavedPrograms saved(*plugin, job.savePreset, job.saveBank);
-    const int ins = plugin->numInputs(), outs = plugin->numOutputs();
+    auto plugin = openEffect(pluginPath, static_cast<float>(rate), job.block, job.settings);
+    SavedPrograms saved = plugin->save(job.savePreset, job.saveBank);
+    const int ins = plugin->inputs(), outs = plugin->outputs();
     if (outs < 1) throw Failure(kExitPluginEffect, pluginPath + ": the effect has no outputs");
-    const bool replacing = (plugin->flags() & effFlagsCanReplacing) != 0;
-    plugin->timeInfoAvailable = job.transport.present;
     const vsthost::SteadyTransport transport{rate, job.transport.tempo, job.transport.startBar,
                                              true};
 
@@ -127,8 +125,7 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
                          Waveform::thumbnailColumns());
 
     progress.start(job.progressLabel.empty() ? fileName(job.output) : job.progressLabel, expected);
-    plugin->resume();
-    plugin->startProcess();
+    plugin->begin();
 
     // Everything above is allocated once; the loop below only moves samples.
     int64_t frame = 0, inputFrames = 0, tailLeft = tailFrames;
@@ -157,14 +154,9 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
             for (int64_t i = 0; i < n; ++i)
                 dst[i] = from >= 0 ? source[i * fileChannels + from] : 0.0f;
         }
-        plugin->timeInfo = transport.at(frame);
-        const int32_t frames = static_cast<int32_t>(n);
-        if (replacing) {
-            plugin->processReplacing(inputs.pointers.data(), outputs.pointers.data(), frames);
-        } else {
-            for (int j = 0; j < outs; ++j) std::fill_n(outputs.pointers[j], frames, 0.0f);
-            plugin->process(inputs.pointers.data(), outputs.pointers.data(), frames);
-        }
+        const VstTimeInfo time = transport.at(frame);
+        plugin->process(inputs.pointers.data(), outputs.pointers.data(), static_cast<int32_t>(n),
+                        job.transport.present ? &time : nullptr);
         for (int c = 0; c < channels; ++c) {
             // A mono plug-in is heard on every channel; channels past its outputs are silent.
             const float* src = c < outs    ? outputs.pointers[c]
@@ -184,8 +176,7 @@ RenderResult renderFile(const RenderJob& job, Progress& progress) {
         frame += n;
         progress.update(frame);
     }
-    plugin->stopProcess();
-    plugin->suspend();
+    plugin->end();
     progress.finish();
     // A signal may have ended the input's last read.
     if (interrupted()) throw Failure(interruptionCode(), stopped);

@@ -1,9 +1,10 @@
-// brakvane-render: plays an audio file through a VST 2 plug-in from the command line.
+// brakvane-render: plays an audio file through a VST 2 or VST 3 plug-in from the command line.
 #include <cstdio>
 #include <exception>
 
 #include "Batch.h"
 #include "Demo.h"
+#include "Effect.h"
 #include "Failure.h"
 #include "Interrupt.h"
 #include "Options.h"
@@ -21,10 +22,9 @@ namespace {
 // rate, without playing.
 void list(const Options& o) {
     const std::string path = o.pluginPath.empty() ? defaultPluginPath() : o.pluginPath;
-    auto plugin = loadPlugin(path);
-    setUp(*plugin, static_cast<float>(kDemoRate), o.block, o.settings);
-    SavedPrograms saved(*plugin, o.savePreset, o.saveBank);
-    if (o.mode == Options::Mode::list) printListing(*plugin, path, stdout);
+    auto plugin = openEffect(path, static_cast<float>(kDemoRate), o.block, o.settings);
+    SavedPrograms saved = plugin->save(o.savePreset, o.saveBank);
+    if (o.mode == Options::Mode::list) plugin->printListing(path, stdout);
     saved.commit();
     if (o.mode == Options::Mode::save && !o.quiet)
         for (const std::string& line : saved.summary()) std::printf("%s\n", line.c_str());

@@ -5,6 +5,7 @@
 
 #include "Lv2Scenarios.h"
 #include "Vst2Scenarios.h"
+#include "Vst3Scenarios.h"
 
 namespace torture {
 
@@ -55,6 +56,7 @@ void afterwards(Context& c) {
 const std::vector<Scenario>& scenarios() {
     const Format* const vst2 = &vst2Format();
     const Format* const lv2 = &lv2Format();
+    const Format* const vst3 = &vst3Format();
     static const std::vector<Scenario> table = {
         // Call orders, and when an LV2 host connects the ports
         {"connect-at-run",
@@ -245,6 +247,34 @@ const std::vector<Scenario>& scenarios() {
          "with events past the run, negative or out of order and atoms cut short); then finite "
          "within 0.5 s",
          eventsOdd, lv2},
+        // What a VST 3 host arranges and hands over
+        {"bus-arrangements",
+         "stereo, mono, mono into stereo, 5.1, empty, none, more buses than there are and every "
+         "speaker offered: an answer of true means they were taken as offered, each bus then says "
+         "what it arranged as its channel count, and a block with it gives finite output (ours: "
+         "stereo taken, and taken again after every refusal)",
+         busArrangements, vst3},
+        {"process-before-setup",
+         "process straight after initialize, after setProcessing alone, setActive alone, "
+         "setupProcessing alone and the ends of the life cycle twice: survived (ours: any output "
+         "written finite)",
+         processBeforeSetup, vst3},
+        {"state-garbage",
+         "setState, and the controller's setComponentState and setState, with no bytes, random "
+         "bytes (up to 1 MiB), every prefix of the real state, each of its bytes turned over and "
+         "bytes after it, a block after each: output written (ours: finite, and the real state set "
+         "again reads back as it was); normal input then finite within 0.5 s",
+         stateGarbage, vst3},
+        {"parameter-flood",
+         "a change at every offset of a block for each parameter, then for all at once: finite "
+         "output (ours: values outside 0..1, NaN and infinite, and offsets before and past the "
+         "block too); normal input then finite within 0.5 s",
+         parameterFlood, vst3},
+        {"view-open-close",
+         "createView attached into a real X11 parent and removed 100 times, its run loop turned "
+         "and a block processed while it is open: getSize gives a size, a window appears inside "
+         "the parent, and none is left after removed, nor any handler on the run loop",
+         viewOpenClose, vst3},
         // Editor
         {"editor-open-close",
          "open and close 100 times in a real X11 parent window while another thread changes "

@@ -1,6 +1,4 @@
 // The VST 2 editor in a real X11 parent window, as a Linux host embeds it.
-#include <X11/Xlib.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -9,62 +7,12 @@
 #include <string>
 #include <thread>
 
+#include "HostWindow.h"
 #include "Vst2Scenarios.h"
 
 namespace torture {
 
 namespace {
-
-// The host's side of the window system: its own connection and the parent window it offers.
-class HostWindow {
-public:
-    explicit HostWindow(int width = 640, int height = 480) {
-        XInitThreads();  // before any other Xlib call: the plug-in may use Xlib on its threads
-        display_ = XOpenDisplay(nullptr);
-        if (!display_) return;
-        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, width, height, 0,
-                                      0, 0);
-        XMapWindow(display_, window_);
-        XSync(display_, False);
-    }
-    ~HostWindow() {
-        if (!display_) return;
-        XDestroyWindow(display_, window_);
-        XCloseDisplay(display_);
-    }
-    HostWindow(const HostWindow&) = delete;
-    HostWindow& operator=(const HostWindow&) = delete;
-
-    bool ok() const { return display_ != nullptr; }
-    void* parent() const { return reinterpret_cast<void*>(window_); }
-
-    // The windows inside the parent, as the server sees them now.
-    int children() {
-        XSync(display_, False);
-        Window root = 0, parent = 0, *list = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display_, window_, &root, &parent, &list, &count)) return -1;
-        if (list) XFree(list);
-        return int(count);
-    }
-
-    // Waits up to a second for the count of child windows to satisfy the condition; while the
-    // editor is open it gets its idle calls meanwhile, as a host's user-interface thread gives.
-    template <typename Condition>
-    bool waitFor(Condition condition, vsthost::Plugin* idle) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        for (;;) {
-            if (condition(children())) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            if (idle) idle->idleEditor();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
-private:
-    Display* display_ = nullptr;
-    Window window_ = 0;
-};
 
 // Random parameter changes in 0..1 from another thread while it lives.
 class ParameterChanger {
@@ -123,9 +71,9 @@ void editorCallOrder(Context& c) {
 
     const int before = window.children();
     c.report.expect(p.openEditor(window.parent()), "effEditOpen answered 0 after the odd calls");
-    window.waitFor([&](int n) { return n > before; }, &p);
+    window.waitFor([&](int n) { return n > before; }, [&] { p.idleEditor(); });
     p.closeEditor();
-    c.report.expect(window.waitFor([&](int n) { return n == before; }, nullptr),
+    c.report.expect(window.waitFor([&](int n) { return n == before; }),
                     "a clean open and close after the odd calls left a window in the parent");
 }
 
@@ -143,11 +91,11 @@ void editorOpenClose(Context& c) {
         if (p.editorRect(&rect) && !(rect.right > rect.left && rect.bottom > rect.top))
             return void(c.report.fail(when + ": effEditGetRect gave an empty rectangle"));
         if (!p.openEditor(window.parent())) return void(c.report.fail(when + ": answered 0"));
-        if (!window.waitFor([](int n) { return n > 0; }, &p))
+        if (!window.waitFor([](int n) { return n > 0; }, [&] { p.idleEditor(); }))
             return void(c.report.fail(when + ": no window appeared inside the parent"));
         p.idleEditor();
         p.closeEditor();
-        if (!window.waitFor([](int n) { return n == 0; }, nullptr))
+        if (!window.waitFor([](int n) { return n == 0; }))
             return void(c.report.fail(when + ": a window was left in the parent after close"));
     }
 }
