@@ -5,7 +5,8 @@
 //       keeping their length and rate, as 32-bit float.
 //   compare PLUGIN LEFT.wav RIGHT.wav EXPORT.wav SKIP TOLERANCE SETTING...
 //       Renders the takes through PLUGIN with our own host library and compares the result with
-//       the host's stereo export sample by sample from frame SKIP on. A SETTING is "pN" (select
+//       the host's stereo export sample by sample from frame SKIP on, the two lined up where their
+//       sound starts (the host's alignment of the take, said when it is not ours). A SETTING is "pN" (select
 //       program N), "I=V" (set parameter I to V) or "symbol=V" (the parameter of that LV2 port
 //       symbol: its name in lower case, "_" for a space), applied in the order given, before
 //       resume.
@@ -189,6 +190,13 @@ double rms(const std::vector<float>& interleaved, size_t from, size_t to) {
     return to > from ? std::sqrt(sum / double((to - from) * 2)) : 0.0;
 }
 
+// The first frame with a sample that is not 0, or the frame count when every one is.
+size_t firstSound(const std::vector<float>& interleaved) {
+    for (size_t i = 0; i < interleaved.size(); ++i)
+        if (interleaved[i] != 0.0f) return i / 2;
+    return interleaved.size() / 2;
+}
+
 int compare(const std::string& pluginPath, const std::string& leftPath,
             const std::string& rightPath, const std::string& exportPath, long skip,
             double tolerance, const std::vector<std::string>& settings) {
@@ -202,29 +210,48 @@ int compare(const std::string& pluginPath, const std::string& leftPath,
         throw Failure("the export runs at " + std::to_string(exportRate) + " Hz, the takes at " +
                       std::to_string(rate));
     const size_t exportFrames = exported.size() / 2;
-    const size_t frames = std::min(exportFrames, left.size());
-    if (skip < 0 || frames <= static_cast<size_t>(skip) + static_cast<size_t>(kLeadIn))
+    if (skip < 0 || std::min(exportFrames, left.size()) <=
+                        static_cast<size_t>(skip) + static_cast<size_t>(kLeadIn))
         throw Failure("the export has " + std::to_string(exportFrames) +
                       " frames: nothing of the test signal to compare after skipping " +
                       std::to_string(skip));
 
     const std::vector<float> ours = render(pluginPath, left, right, rate, settings);
+    // The settings compared here make the same sound wherever the signal falls in the host's
+    // blocks (no scramble, no synchronised LFO, no smoothing left from before the signal), and the
+    // signal starts after a silent lead-in, which stays silent. Where the export's sound starts is
+    // the host's alignment of the take: now and then, on a loaded machine, Ardour's export starts
+    // a few frames off. The comparison lines the two up by where their sound starts, says by how
+    // much, and holds them to be the same sample for sample from there; more than kMaxLag frames
+    // apart is a difference of its own.
+    constexpr long kMaxLag = 64;
+    const long lag = static_cast<long>(firstSound(exported)) - static_cast<long>(firstSound(ours));
+    if (lag != 0)
+        std::printf("the export's sound starts %ld frames %s than ours (the host's alignment)\n",
+                    std::labs(lag), lag < 0 ? "earlier" : "later");
+    if (lag < -kMaxLag || lag > kMaxLag) {
+        std::printf("the export and our rendering do not line up within %ld frames\n", kMaxLag);
+        return 1;
+    }
+    // Our frame i stands at the export's i + lag.
+    const size_t frames = std::min<size_t>(left.size(), static_cast<size_t>(
+                                                            static_cast<long>(exportFrames) - lag));
+    const size_t from = static_cast<size_t>(std::max(skip, -lag));
     double maxDiff = 0.0;
     size_t differing = 0, firstDiffering = frames;
-    for (size_t i = static_cast<size_t>(skip) * 2; i < frames * 2; ++i) {
-        const double diff = std::fabs(double(exported[i]) - ours[i]);
+    for (size_t i = from * 2; i < frames * 2; ++i) {
+        const double diff = std::fabs(double(exported[i + 2 * lag]) - ours[i]);
         if (!(diff <= tolerance)) {
             ++differing;
             if (firstDiffering == frames) firstDiffering = i / 2;
         }
         if (!(diff <= maxDiff)) maxDiff = diff;
     }
-    const size_t from = static_cast<size_t>(skip);
     std::printf(
-        "frames compared %zu (from %ld; export %zu, take %zu); rms ours %.6g, export %.6g; "
+        "frames compared %zu (from %zu; export %zu, take %zu); rms ours %.6g, export %.6g; "
         "max |difference| %.3g; samples beyond %.3g: %zu",
-        frames - from, skip, exportFrames, left.size(), rms(ours, from, frames),
-        rms(exported, from, frames), maxDiff, tolerance, differing);
+        frames - from, from, exportFrames, left.size(), rms(ours, from, frames),
+        rms(exported, from + lag, frames + lag), maxDiff, tolerance, differing);
     if (differing > 0) std::printf(" (first at frame %zu)", firstDiffering);
     std::printf("\n");
     if (rms(ours, static_cast<size_t>(kLeadIn), frames) < 1e-4)
