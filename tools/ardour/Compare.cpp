@@ -3,6 +3,8 @@
 //   input LEFT.wav RIGHT.wav
 //       Overwrites the two mono takes that the host recorded with the check's own test signal,
 //       keeping their length and rate, as 32-bit float.
+//   input-left LEFT.wav RIGHT.wav
+//       The same with the left channel's signal in both.
 //   compare PLUGIN LEFT.wav RIGHT.wav EXPORT.wav SKIP TOLERANCE SETTING...
 //       Renders the takes through PLUGIN with our own host library and compares the result with
 //       the host's stereo export sample by sample from frame SKIP on, the two lined up where their
@@ -16,6 +18,8 @@
 //       frames both have. Exit 0 when no sample differs by more than TOLERANCE (default 0: every
 //       sample the same), 1 when one does, 2 on an error (also when the first is silent there:
 //       nothing was compared).
+//   channels EXPORT.wav SKIP [TOLERANCE]
+//       The same for the left and the right channel of one export.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -96,7 +100,8 @@ void testSignal(int64_t frames, int rate, std::vector<float>* left, std::vector<
     }
 }
 
-int input(const std::string& leftPath, const std::string& rightPath) {
+// leftInBoth: both takes get the left channel's mixture.
+int input(const std::string& leftPath, const std::string& rightPath, bool leftInBoth) {
     int rate = 0, rightRate = 0;
     const std::vector<float> takeL = readWav(leftPath, 1, &rate);
     const std::vector<float> takeR = readWav(rightPath, 1, &rightRate);
@@ -108,7 +113,7 @@ int input(const std::string& leftPath, const std::string& rightPath) {
     std::vector<float> left, right;
     testSignal(static_cast<int64_t>(takeL.size()), rate, &left, &right);
     writeMonoFloatWav(leftPath, left, rate);
-    writeMonoFloatWav(rightPath, right, rate);
+    writeMonoFloatWav(rightPath, leftInBoth ? left : right, rate);
     std::printf("test signal: %zu frames at %d Hz, silent for the first %lld\n", left.size(), rate,
                 static_cast<long long>(kLeadIn));
     return 0;
@@ -259,11 +264,10 @@ int compare(const std::string& pluginPath, const std::string& leftPath,
     return differing == 0 ? 0 : 1;
 }
 
-int same(const std::string& firstPath, const std::string& secondPath, long skip, double tolerance) {
-    int rate = 0, secondRate = 0;
-    const std::vector<float> first = readWav(firstPath, 2, &rate);
-    const std::vector<float> second = readWav(secondPath, 2, &secondRate);
-    if (rate != secondRate) throw Failure("the two exports differ in rate");
+// Two stereo signals sample by sample from frame skip on, over the frames both have; the first's
+// name for the message when it is silent there.
+int sameSamples(const std::vector<float>& first, const std::vector<float>& second,
+                const std::string& firstName, long skip, double tolerance) {
     const size_t frames = std::min(first.size(), second.size()) / 2;
     if (skip < 0 || frames <= static_cast<size_t>(skip) + static_cast<size_t>(kLeadIn))
         throw Failure("nothing of the test signal to compare after skipping " +
@@ -289,16 +293,41 @@ int same(const std::string& firstPath, const std::string& secondPath, long skip,
     if (tolerance > 0.0) std::printf("; beyond %.3g: %zu", tolerance, beyond);
     std::printf("\n");
     if (rms(first, static_cast<size_t>(kLeadIn), frames) < 1e-4)
-        throw Failure(firstPath + " is silent: nothing to compare");
+        throw Failure(firstName + " is silent: nothing to compare");
     return beyond == 0 ? 0 : 1;
+}
+
+int same(const std::string& firstPath, const std::string& secondPath, long skip, double tolerance) {
+    int rate = 0, secondRate = 0;
+    const std::vector<float> first = readWav(firstPath, 2, &rate);
+    const std::vector<float> second = readWav(secondPath, 2, &secondRate);
+    if (rate != secondRate) throw Failure("the two exports differ in rate");
+    return sameSamples(first, second, firstPath, skip, tolerance);
+}
+
+// The left channel of an export against its right one, as same() compares two exports.
+int channels(const std::string& exportPath, long skip, double tolerance) {
+    int rate = 0;
+    const std::vector<float> both = readWav(exportPath, 2, &rate);
+    const size_t frames = both.size() / 2;
+    if (skip < 0 || frames <= static_cast<size_t>(skip) + static_cast<size_t>(kLeadIn))
+        throw Failure("nothing of the test signal to compare after skipping " +
+                      std::to_string(skip));
+    std::vector<float> left(frames * 2), right(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        left[2 * i] = left[2 * i + 1] = both[2 * i];
+        right[2 * i] = right[2 * i + 1] = both[2 * i + 1];
+    }
+    return sameSamples(left, right, exportPath + " left", skip, tolerance);
 }
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: brakvane-ardour-compare input LEFT.wav RIGHT.wav\n"
+                 "usage: brakvane-ardour-compare input|input-left LEFT.wav RIGHT.wav\n"
                  "       brakvane-ardour-compare compare PLUGIN LEFT.wav RIGHT.wav EXPORT.wav "
                  "SKIP TOLERANCE [pN | INDEX=VALUE | SYMBOL=VALUE]...\n"
                  "       brakvane-ardour-compare same FIRST.wav SECOND.wav SKIP [TOLERANCE]\n"
+                 "       brakvane-ardour-compare channels EXPORT.wav SKIP [TOLERANCE]\n"
                  "       brakvane-ardour-compare --version\n");
     return 2;
 }
@@ -312,17 +341,22 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        if (args.size() == 3 && args[0] == "input") return input(args[1], args[2]);
-        if ((args.size() == 4 || args.size() == 5) && args[0] == "same") {
+        if (args.size() == 3 && (args[0] == "input" || args[0] == "input-left"))
+            return input(args[1], args[2], args[0] == "input-left");
+        const bool isSame = (args.size() == 4 || args.size() == 5) && args[0] == "same";
+        const bool isChannels = (args.size() == 3 || args.size() == 4) && args[0] == "channels";
+        if (isSame || isChannels) {
+            const size_t at = isSame ? 3 : 2;  // SKIP, then TOLERANCE if given
             char* end = nullptr;
-            const long skip = std::strtol(args[3].c_str(), &end, 10);
+            const long skip = std::strtol(args[at].c_str(), &end, 10);
             if (*end != '\0') return usage();
             double tolerance = 0.0;
-            if (args.size() == 5) {
-                tolerance = std::strtod(args[4].c_str(), &end);
+            if (args.size() == at + 2) {
+                tolerance = std::strtod(args[at + 1].c_str(), &end);
                 if (*end != '\0' || !(tolerance >= 0.0)) return usage();
             }
-            return same(args[1], args[2], skip, tolerance);
+            return isSame ? same(args[1], args[2], skip, tolerance)
+                          : channels(args[1], skip, tolerance);
         }
         if (args.size() >= 7 && args[0] == "compare") {
             char* end = nullptr;

@@ -17,9 +17,9 @@
 #    makes, once as the plug-in is and once as if it reported the parameters that share a member
 #    (kFreq/kFreqAlt) or that one parameter writes (kSens: kAttack, kRelease);
 # 4. the LV2 plug-in beside the VST 2 one: the same session made with each insert, the transport
-#    rolling from bar 1 at two tempos; the scramble's exports must be the same bit for bit from
-#    the third bar on (see there), the synchronised LFO's within a float's rounding of the bar
-#    position;
+#    rolling from bar 1 at two tempos, both in one session and one export (one in each channel);
+#    the scramble's channels must be the same bit for bit, the synchronised LFO's within a
+#    float's rounding of the bar position;
 # 5. an LV2 session saved with a preset and changed controls and reopened: the export must equal
 #    our own host's rendering of the VST 2 plug-in with the program and the same changes;
 # 6. what Ardour does when a control's side effect leaves the LV2 ports behind (kSens setting
@@ -50,7 +50,7 @@ source "$here/fpu-flags.sh"
 readonly unique_id=1095003257  # 0x41446C79, as Ardour's cache lists it
 readonly lv2_uri=urn:brakvane:filter
 readonly skip=8192             # the export's start: 256 silent frames, then a fade of ~4350
-seconds=2                      # length of the recorded take
+readonly seconds=2             # length of the recorded take
 
 work=$(mktemp -d /tmp/brakvane-ardour.XXXXXX)
 if [ -z "${BRAKVANE_KEEP:-}" ]; then trap 'rm -rf "$work"' EXIT; else echo "work folder: $work"; fi
@@ -77,9 +77,9 @@ export BRAKVANE_CALLLOG_PLUGIN=$work/vst/$(basename "$plugin")
 export BRAKVANE_CALLLOG_FILE=$work/calls.log
 install_plugin "$calllog" "$work/calllog"
 
-# How session.lua inserts the plug-in (LXVST: the one of LXVST_PATH, or LV2: of LV2_PATH), the
-# tempo of the sessions it creates (empty: Ardour's own, 120), and what Ardour's programs get
-# preloaded (empty: nothing).
+# How session.lua inserts the plug-in (LXVST: the one of LXVST_PATH, LV2: of LV2_PATH, or PAIR:
+# both, on two tracks, one in each channel of the export), the tempo of the sessions it creates
+# (empty: Ardour's own, 120), and what Ardour's programs get preloaded (empty: nothing).
 insert=LXVST
 tempo=
 preload=
@@ -87,7 +87,8 @@ lua() {  # mode, session folder, settings, parameters to show
     local log=$2.$1.log id=$unique_id
     [ "$insert" = LV2 ] && id=$lv2_uri
     if ! LD_PRELOAD=$preload BRAKVANE_MODE=$1 BRAKVANE_SESSION=$2 BRAKVANE_SETTINGS=$3 BRAKVANE_SHOW=$4 \
-        BRAKVANE_TYPE=$insert BRAKVANE_PLUGIN=$id BRAKVANE_TEMPO=$tempo BRAKVANE_SECONDS=$seconds \
+        BRAKVANE_TYPE=$insert BRAKVANE_PLUGIN=$id BRAKVANE_LV2_PLUGIN=$lv2_uri \
+        BRAKVANE_TEMPO=$tempo BRAKVANE_SECONDS=$seconds \
         timeout 120 ardour7-lua "$session_script" </dev/null >"$log" 2>&1 ||
         ! grep -q '^brakvane: done' "$log"; then
         cat "$log"
@@ -97,19 +98,26 @@ lua() {  # mode, session folder, settings, parameters to show
     sed -n 's/^brakvane: /  /p' "$log" | grep -v '^  done$'
 }
 
-take() {  # session folder, 1 (left) or 2 (right): the file of the take, as session.lua named it
+take() {  # session folder, 1 (left) or 2 (right)[, track]: the file of the take, as session.lua named it
     local name
-    name=$(sed -n 's/^brakvane: take .*, files \([^ ]*\) \([^ ]*\)$/\'"$2"'/p' "$1.create.log")
+    name=$(sed -n 's/^brakvane: take .* of '"${3:-In}"', .*, files \([^ ]*\) \([^ ]*\)$/\'"$2"'/p' \
+        "$1.create.log")
     local file=$1/interchange/$(basename "$1")/audiofiles/$name
     [ -n "$name" ] && [ -f "$file" ] || { echo "no take file $2 for $1" >&2; exit 1; }
     echo "$file"
 }
 
-# Creates a session with the settings, replaces its take with our signal and exports it.
+# Creates a session with the settings, replaces its take with our signal and exports it. With
+# both inserts (PAIR) the LV2 track's take gets the left channel's signal in both of its files:
+# the export's left channel is the VST 2 insert's left output, its right channel the LV2
+# insert's right output, and both inserts hear the same left input (the envelope follower's).
 record_and_export() {  # session folder, settings[, parameters to show]
     local session=$1
     lua create "$session" "$2" "${3:-0 2 3 11 12}"
     "$compare" input "$(take "$session" 1)" "$(take "$session" 2)" | sed 's/^/  /'
+    if [ "$insert" = PAIR ]; then
+        "$compare" input-left "$(take "$session" 1 Lv2)" "$(take "$session" 2 Lv2)" >/dev/null
+    fi
     export_session "$session"
 }
 
@@ -238,50 +246,36 @@ done
 export LXVST_PATH=$work/vst
 unset BRAKVANE_CALLLOG_ECHO
 
-# 4. The same session with the LV2 insert and with the VST 2 insert, rolling from bar 1 at two
-# tempos: the scramble (program 4, manual cutoff, the dry signal scrambled, here in 32nds) cuts
-# the bar by the tempo and the position; it must sound the same through both bit for bit, and
-# differently at the two tempos. Before an export starts, Ardour's engine runs the plug-in for as
-# long as that takes on the machine, the transport standing at the export's start; there the
-# scramble's bar counter runs freely (as it must with a transport that stands), and the first
-# rolling block, at that same position, does not move it back. Its record position follows the
-# host again from the end of the first bar, and the playback plays what was recorded in line from
-# the end of the second: the scramble's exports are compared from there, 8 seconds long. The
-# scramble also draws each slice from the C library's generator, during that time too: Ardour's
-# programs get a rand() that answers the same number at every draw (FIXED-RAND.so), so that every
-# slice plays the same part of the bar however many draws came before. The synchronised LFO
-# (program 10 with Sync on) takes its phase from the position in the bar alone, which Ardour tells
-# an LV2 plug-in as a 32-bit float (time:barBeat) and a VST 2 plug-in as a 64-bit ppqPos: the
-# effect reads it as a float, which in some blocks is one step of a float apart. Its exports may
-# differ by that alone (the samples by no more than 1e-6), which still tells a transport that
-# did not arrive.
+# 4. The LV2 insert beside the VST 2 insert in one session, on two tracks fed the same signal,
+# the transport rolling from bar 1 at two tempos; the export holds the VST 2 insert's left output
+# in its left channel and the LV2 insert's right output in its right one. Both run in the same
+# engine from the same moment, so what Ardour does before an export starts, for as long as that
+# takes on the machine (it runs the plug-ins with the transport standing at the export's start,
+# where the scramble's own bar counter runs on), is the same for both. The scramble (program 4,
+# manual cutoff, the dry signal scrambled, here in 32nds) cuts the bar by the tempo and the
+# position; both channels must be the same bit for bit, and differ between the two tempos. It
+# draws each slice from the C library's generator, which both inserts share: Ardour's programs
+# get a rand() that answers the same number at every draw (FIXED-RAND.so), so each insert plays
+# the same slices whoever drew first. The synchronised LFO (program 10 with Sync on) takes its
+# phase from the position in the bar, which Ardour tells an LV2 plug-in as a 32-bit float
+# (time:barBeat) and a VST 2 plug-in as a 64-bit ppqPos: the effect reads it as a float, which in
+# some blocks is one step of a float apart. Its channels may differ by that alone (the samples by
+# no more than 1e-6), which still tells a transport that did not arrive.
 scramble="p4 beat=0.84"
 synced="p10 sync=1"
 show="freq beat sync lfo_rate"
-# Where a pair's comparison starts: for the scramble two bars of 4 at the tempo, rounded up.
-pair_skip() {  # settings name, tempo
-    if [ "$1" = scramble ]; then
-        awk -v t="$2" 'BEGIN { b = 2 * 4 * 60 * 48000 / t; print (b == int(b)) ? b : int(b) + 1 }'
-    else
-        echo "$skip"
-    fi
-}
 echo "== 4. the LV2 insert beside the VST 2 insert, rolling from bar 1 at two tempos"
 preload=$fixed_rand
+insert=PAIR
 for tempo in 120 97.5; do
     for settings_name in scramble synced; do
         settings=${!settings_name}
-        seconds=2
-        [ "$settings_name" = scramble ] && seconds=8
-        for insert in LXVST LV2; do
-            record_and_export "$run_sessions/$settings_name-$tempo-$insert" "$settings" "$show"
-        done
+        session=$run_sessions/$settings_name-$tempo
+        record_and_export "$session" "$settings" "$show"
         tolerance=0
         [ "$settings_name" = synced ] && tolerance=1e-6
-        from=$(pair_skip "$settings_name" "$tempo")
-        echo "  $tempo BPM, $settings ($settings_name), VST 2 then LV2, from frame $from:"
-        pair=$run_sessions/$settings_name-$tempo
-        if "$compare" same "$pair-LXVST.wav" "$pair-LV2.wav" "$from" "$tolerance" | sed 's/^/    /'
+        echo "  $tempo BPM, $settings ($settings_name), VST 2 (left) and LV2 (right):"
+        if "$compare" channels "$session.wav" "$skip" "$tolerance" | sed 's/^/    /'
            [ "${PIPESTATUS[0]}" -eq 0 ]; then
             echo "    PASS: the LV2 insert sounds as the VST 2 insert"
         else
@@ -291,13 +285,11 @@ for tempo in 120 97.5; do
     done
 done
 preload=
-seconds=2
 insert=LXVST tempo=
 for settings_name in scramble synced; do
     status=0
-    "$compare" same "$run_sessions/$settings_name-120-LXVST.wav" \
-        "$run_sessions/$settings_name-97.5-LXVST.wav" "$(pair_skip "$settings_name" 97.5)" \
-        >/dev/null || status=$?
+    "$compare" same "$run_sessions/$settings_name-120.wav" "$run_sessions/$settings_name-97.5.wav" \
+        "$skip" >/dev/null || status=$?
     if [ "$status" -ne 1 ]; then
         echo "  FAIL: the $settings_name settings do not sound different at the two tempos"
         failed=1
