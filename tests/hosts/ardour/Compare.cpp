@@ -8,11 +8,11 @@
 //   compare PLUGIN LEFT.wav RIGHT.wav EXPORT.wav SKIP TOLERANCE SETTING...
 //       Renders the takes through PLUGIN with our own host library and compares the result with
 //       the host's stereo export sample by sample from frame SKIP on, the two lined up where their
-//       sound starts (the host's alignment of the take, said when it is not ours). A SETTING is "pN" (select
-//       program N), "I=V" (set parameter I to V) or "symbol=V" (the parameter of that LV2 port
-//       symbol: its name in lower case, "_" for a space), applied in the order given, before
-//       resume.
-//       Exit 0 when no sample differs by more than TOLERANCE, 1 when one does, 2 on an error.
+//       sound starts (the host's alignment of the take, said when it is not ours). A SETTING is
+//       "pN" (select program N), "I=V" (set parameter I to V) or "symbol=V" (the parameter of that
+//       LV2 port symbol: its name in lower case, "_" for a space), applied in the order given,
+//       before resume. Exit 0 when no sample differs by more than TOLERANCE, 1 when one does, 2 on
+//       an error.
 //   same FIRST.wav SECOND.wav SKIP [TOLERANCE]
 //       Compares two of the host's stereo exports sample by sample from frame SKIP on, over the
 //       frames both have. Exit 0 when no sample differs by more than TOLERANCE (default 0: every
@@ -239,8 +239,8 @@ int compare(const std::string& pluginPath, const std::string& leftPath,
         return 1;
     }
     // Our frame i stands at the export's i + lag.
-    const size_t frames = std::min<size_t>(left.size(), static_cast<size_t>(
-                                                            static_cast<long>(exportFrames) - lag));
+    const size_t frames =
+        std::min<size_t>(left.size(), static_cast<size_t>(static_cast<long>(exportFrames) - lag));
     const size_t from = static_cast<size_t>(std::max(skip, -lag));
     double maxDiff = 0.0;
     size_t differing = 0, firstDiffering = frames;
