@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "AboutHost.h"
+
 namespace adapter {
 
 namespace {
@@ -21,12 +23,6 @@ uint32_t bitsOf(float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     return bits;
-}
-
-void copyText(void* dst, const char* src, size_t size) {
-    if (!dst) return;
-    std::strncpy(static_cast<char*>(dst), src, size - 1);
-    static_cast<char*>(dst)[size - 1] = 0;
 }
 
 bool isUserParameter(int32_t index) { return kParameters[index].kind == ParameterKind::user; }
@@ -91,22 +87,14 @@ intptr_t VSTCALLBACK Core::hostCallback(AEffect* effect, int32_t opcode, int32_t
 }
 
 intptr_t Core::answer(int32_t opcode, intptr_t, void* ptr) {
+    intptr_t about = 0;
+    if (vsthost::answerAboutHost(opcode, ptr, hostProduct_, kHostCanDo, &about)) return about;
     switch (opcode) {
         case audioMasterGetTime: return transport_.known() ? reinterpret_cast<intptr_t>(&time_) : 0;
         case audioMasterWantMidi: return 1;
         case audioMasterGetSampleRate:
             return sampleRate_ < 2147483647.0 ? std::lround(sampleRate_) : 2147483647;
         case audioMasterGetBlockSize: return block_;
-        case audioMasterGetVendorString: copyText(ptr, "Brakvane", kVstMaxVendorStrLen); return 1;
-        case audioMasterGetProductString:
-            copyText(ptr, hostProduct_, kVstMaxProductStrLen);
-            return 1;
-        case audioMasterGetVendorVersion: return 1000;
-        case audioMasterCanDo:
-            if (!ptr) return 0;
-            for (const char* s : kHostCanDo)
-                if (std::strcmp(static_cast<const char*>(ptr), s) == 0) return 1;
-            return 0;
         default: return 0;
     }
 }

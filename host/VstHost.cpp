@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "AboutHost.h"
+
 namespace vsthost {
 
 namespace {
@@ -14,11 +16,6 @@ thread_local Plugin* loading = nullptr;
 const char* const kHostCanDo[] = {"sendVstEvents",    "sendVstMidiEvent",    "sendVstTimeInfo",
                                   "receiveVstEvents", "receiveVstMidiEvent", "sizeWindow",
                                   "startStopProcess", "supplyIdle"};
-
-void copyText(char* dst, const char* src, size_t size) {
-    std::strncpy(dst, src, size - 1);
-    dst[size - 1] = 0;
-}
 
 }  // namespace
 
@@ -72,6 +69,8 @@ intptr_t VSTCALLBACK Plugin::hostCallback(AEffect* effect, int32_t opcode, int32
 
 intptr_t Plugin::answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     if (log_.record(opcode, index, opt)) return 1;
+    intptr_t about = 0;
+    if (answerAboutHost(opcode, ptr, "Brakvane test host", kHostCanDo, &about)) return about;
     switch (opcode) {
         case audioMasterWantMidi: ++wantMidiRequests; return 1;
         case audioMasterGetTime:
@@ -83,18 +82,6 @@ intptr_t Plugin::answer(int32_t opcode, int32_t index, intptr_t value, void* ptr
         case audioMasterGetCurrentProcessLevel: return processLevel;
         case audioMasterIOChanged:
         case audioMasterSizeWindow: return 1;
-        case audioMasterGetVendorString:
-            if (ptr) copyText(static_cast<char*>(ptr), "Brakvane", kVstMaxVendorStrLen);
-            return 1;
-        case audioMasterGetProductString:
-            if (ptr) copyText(static_cast<char*>(ptr), "Brakvane test host", kVstMaxProductStrLen);
-            return 1;
-        case audioMasterGetVendorVersion: return 1000;
-        case audioMasterCanDo:
-            if (!ptr) return 0;
-            for (const char* s : kHostCanDo)
-                if (std::strcmp(static_cast<const char*>(ptr), s) == 0) return 1;
-            return 0;
         default: return 0;
     }
 }

@@ -1,5 +1,5 @@
 // brakvane-panel run as a process: the picture it writes is the editor's own for the settings
-// given, and wrong arguments are refused with a reason. The README's picture is its output.
+// given, and wrong arguments are refused with a reason. The manual's picture is its output.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -91,7 +91,7 @@ TEST_F(PanelToolTest, RefusesWhatItCannotDo) {
     }
 }
 
-TEST_F(PanelToolTest, TheReadmesPictureIsProgramZeroAsTheEditorDrawsIt) {
+TEST_F(PanelToolTest, TheManualsPictureIsProgramZeroAsTheEditorDrawsIt) {
     Effect fx;
     fx.open();
     fx.idle();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -278,32 +279,43 @@ TEST_F(AdapterTest, TheControlOutputsHoldTheReadouts) {
     EXPECT_EQ(probe->reads[kMidiActivity], 4) << "at frames 0, 1000, 2000 and 3000";
 }
 
-TEST_F(AdapterTest, APositionInBeatsAloneOrAStoppedTransport) {
-    create();
-    connectAll();
-    transport.beatPosition(0, 10.5, 120.0f);  // four beats a bar until told otherwise
-    run(480);
-    lv2host::Position stopped;
-    stopped.frame = 1000;
-    stopped.speed = 0.0f;
-    stopped.bar = 2;
-    transport.position(0, stopped);
-    run(480);
-    run(480);
-    const std::vector<Call> blocks = probe->of(Kind::block);
-    ASSERT_EQ(blocks.size(), 3u);
-    ASSERT_TRUE(blocks[0].time);
-    EXPECT_EQ(blocks[0].time->ppqPos, 10.5);
-    EXPECT_EQ(blocks[0].time->barStartPos, 8.0);
-    EXPECT_EQ(blocks[0].time->flags & kVstTransportPlaying, kVstTransportPlaying);
-    for (int b = 1; b < 3; ++b) {
-        ASSERT_TRUE(blocks[b].time);
-        EXPECT_EQ(blocks[b].time->samplePos, 1000.0) << "a stopped transport stands";
-        EXPECT_EQ(blocks[b].time->ppqPos, 8.0);
-        EXPECT_EQ(blocks[b].time->flags & kVstTransportPlaying, 0);
+// What each property of a time:Position object, as hosts type them, makes of the transport the
+// effect is told: a position in bars and beats or in beats alone, a frame, a speed, a signature
+// and a tempo in beats of any note value.
+TEST_F(AdapterTest, APositionsPropertiesReachTheTransport) {
+    using Key = lv2host::EventBuffer::Key;
+    lv2host::Position typed;  // as Ardour types them: longs, ints and floats
+    typed.frame = 1000;
+    typed.speed = 0.0f;
+    typed.bar = 2;
+    const struct {
+        const char* what;
+        std::function<void(lv2host::EventBuffer&)> write;
+        const char* told;
+    } cases[] = {
+        {"typed as Ardour does", [&](lv2host::EventBuffer& t) { t.position(0, typed); },
+         "block 480 at 1000.000000 ppq 8.000000 tempo 120.000000\n"},
+        {"in beats alone", [](lv2host::EventBuffer& t) { t.beatPosition(0, 10.5, 120.0f); },
+         "block 480 at 0.000000 ppq 10.500000 tempo 120.000000\n"},
+        {"every property a double, in eighths",
+         [](lv2host::EventBuffer& t) {
+             t.position(0, {{Key::frame, 96000},
+                            {Key::speed, 1},
+                            {Key::bar, 1},
+                            {Key::barBeat, 3},
+                            {Key::beatUnit, 8},
+                            {Key::beatsPerBar, 6},
+                            {Key::beatsPerMinute, 90}});
+         },
+         "block 480 at 96000.000000 ppq 4.500000 tempo 45.000000\n"},
+    };
+    for (const auto& c : cases) {
+        create();
+        connectAll();
+        c.write(transport);
+        run(480);
+        EXPECT_EQ(told(probe->calls), c.told) << c.what;
     }
-    EXPECT_EQ(blocks[1].time->flags & kVstTransportChanged, kVstTransportChanged);
-    EXPECT_EQ(blocks[2].time->flags & kVstTransportChanged, 0);
 }
 
 }  // namespace

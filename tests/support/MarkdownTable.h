@@ -1,5 +1,5 @@
-// The tables of the manual and the README, read as Markdown: the tests hold them to what the
-// plug-in and its tables say.
+// The manual's tables, read as Markdown: the tests hold them to what the plug-in and its tables
+// say.
 #pragma once
 
 #include <string>

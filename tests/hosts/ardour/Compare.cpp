@@ -3,18 +3,23 @@
 //   input LEFT.wav RIGHT.wav
 //       Overwrites the two mono takes that the host recorded with the check's own test signal,
 //       keeping their length and rate, as 32-bit float.
+//   input-left LEFT.wav RIGHT.wav
+//       The same with the left channel's signal in both.
 //   compare PLUGIN LEFT.wav RIGHT.wav EXPORT.wav SKIP TOLERANCE SETTING...
 //       Renders the takes through PLUGIN with our own host library and compares the result with
-//       the host's stereo export sample by sample from frame SKIP on. A SETTING is "pN" (select
-//       program N), "I=V" (set parameter I to V) or "symbol=V" (the parameter of that LV2 port
-//       symbol: its name in lower case, "_" for a space), applied in the order given, before
-//       resume.
-//       Exit 0 when no sample differs by more than TOLERANCE, 1 when one does, 2 on an error.
+//       the host's stereo export sample by sample from frame SKIP on, the two lined up where their
+//       sound starts (the host's alignment of the take, said when it is not ours). A SETTING is
+//       "pN" (select program N), "I=V" (set parameter I to V) or "symbol=V" (the parameter of that
+//       LV2 port symbol: its name in lower case, "_" for a space), applied in the order given,
+//       before resume. Exit 0 when no sample differs by more than TOLERANCE, 1 when one does, 2 on
+//       an error.
 //   same FIRST.wav SECOND.wav SKIP [TOLERANCE]
 //       Compares two of the host's stereo exports sample by sample from frame SKIP on, over the
 //       frames both have. Exit 0 when no sample differs by more than TOLERANCE (default 0: every
 //       sample the same), 1 when one does, 2 on an error (also when the first is silent there:
 //       nothing was compared).
+//   channels EXPORT.wav SKIP [TOLERANCE]
+//       The same for the left and the right channel of one export.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -95,7 +100,8 @@ void testSignal(int64_t frames, int rate, std::vector<float>* left, std::vector<
     }
 }
 
-int input(const std::string& leftPath, const std::string& rightPath) {
+// leftInBoth: both takes get the left channel's mixture.
+int input(const std::string& leftPath, const std::string& rightPath, bool leftInBoth) {
     int rate = 0, rightRate = 0;
     const std::vector<float> takeL = readWav(leftPath, 1, &rate);
     const std::vector<float> takeR = readWav(rightPath, 1, &rightRate);
@@ -107,7 +113,7 @@ int input(const std::string& leftPath, const std::string& rightPath) {
     std::vector<float> left, right;
     testSignal(static_cast<int64_t>(takeL.size()), rate, &left, &right);
     writeMonoFloatWav(leftPath, left, rate);
-    writeMonoFloatWav(rightPath, right, rate);
+    writeMonoFloatWav(rightPath, leftInBoth ? left : right, rate);
     std::printf("test signal: %zu frames at %d Hz, silent for the first %lld\n", left.size(), rate,
                 static_cast<long long>(kLeadIn));
     return 0;
@@ -189,6 +195,13 @@ double rms(const std::vector<float>& interleaved, size_t from, size_t to) {
     return to > from ? std::sqrt(sum / double((to - from) * 2)) : 0.0;
 }
 
+// The first frame with a sample that is not 0, or the frame count when every one is.
+size_t firstSound(const std::vector<float>& interleaved) {
+    for (size_t i = 0; i < interleaved.size(); ++i)
+        if (interleaved[i] != 0.0f) return i / 2;
+    return interleaved.size() / 2;
+}
+
 int compare(const std::string& pluginPath, const std::string& leftPath,
             const std::string& rightPath, const std::string& exportPath, long skip,
             double tolerance, const std::vector<std::string>& settings) {
@@ -202,29 +215,48 @@ int compare(const std::string& pluginPath, const std::string& leftPath,
         throw Failure("the export runs at " + std::to_string(exportRate) + " Hz, the takes at " +
                       std::to_string(rate));
     const size_t exportFrames = exported.size() / 2;
-    const size_t frames = std::min(exportFrames, left.size());
-    if (skip < 0 || frames <= static_cast<size_t>(skip) + static_cast<size_t>(kLeadIn))
+    if (skip < 0 || std::min(exportFrames, left.size()) <=
+                        static_cast<size_t>(skip) + static_cast<size_t>(kLeadIn))
         throw Failure("the export has " + std::to_string(exportFrames) +
                       " frames: nothing of the test signal to compare after skipping " +
                       std::to_string(skip));
 
     const std::vector<float> ours = render(pluginPath, left, right, rate, settings);
+    // The settings compared here make the same sound wherever the signal falls in the host's
+    // blocks (no scramble, no synchronised LFO, no smoothing left from before the signal), and the
+    // signal starts after a silent lead-in, which stays silent. Where the export's sound starts is
+    // the host's alignment of the take: now and then, on a loaded machine, Ardour's export starts
+    // a few frames off. The comparison lines the two up by where their sound starts, says by how
+    // much, and holds them to be the same sample for sample from there; more than kMaxLag frames
+    // apart is a difference of its own.
+    constexpr long kMaxLag = 64;
+    const long lag = static_cast<long>(firstSound(exported)) - static_cast<long>(firstSound(ours));
+    if (lag != 0)
+        std::printf("the export's sound starts %ld frames %s than ours (the host's alignment)\n",
+                    std::labs(lag), lag < 0 ? "earlier" : "later");
+    if (lag < -kMaxLag || lag > kMaxLag) {
+        std::printf("the export and our rendering do not line up within %ld frames\n", kMaxLag);
+        return 1;
+    }
+    // Our frame i stands at the export's i + lag.
+    const size_t frames =
+        std::min<size_t>(left.size(), static_cast<size_t>(static_cast<long>(exportFrames) - lag));
+    const size_t from = static_cast<size_t>(std::max(skip, -lag));
     double maxDiff = 0.0;
     size_t differing = 0, firstDiffering = frames;
-    for (size_t i = static_cast<size_t>(skip) * 2; i < frames * 2; ++i) {
-        const double diff = std::fabs(double(exported[i]) - ours[i]);
+    for (size_t i = from * 2; i < frames * 2; ++i) {
+        const double diff = std::fabs(double(exported[i + 2 * lag]) - ours[i]);
         if (!(diff <= tolerance)) {
             ++differing;
             if (firstDiffering == frames) firstDiffering = i / 2;
         }
         if (!(diff <= maxDiff)) maxDiff = diff;
     }
-    const size_t from = static_cast<size_t>(skip);
     std::printf(
-        "frames compared %zu (from %ld; export %zu, take %zu); rms ours %.6g, export %.6g; "
+        "frames compared %zu (from %zu; export %zu, take %zu); rms ours %.6g, export %.6g; "
         "max |difference| %.3g; samples beyond %.3g: %zu",
-        frames - from, skip, exportFrames, left.size(), rms(ours, from, frames),
-        rms(exported, from, frames), maxDiff, tolerance, differing);
+        frames - from, from, exportFrames, left.size(), rms(ours, from, frames),
+        rms(exported, from + lag, frames + lag), maxDiff, tolerance, differing);
     if (differing > 0) std::printf(" (first at frame %zu)", firstDiffering);
     std::printf("\n");
     if (rms(ours, static_cast<size_t>(kLeadIn), frames) < 1e-4)
@@ -232,11 +264,10 @@ int compare(const std::string& pluginPath, const std::string& leftPath,
     return differing == 0 ? 0 : 1;
 }
 
-int same(const std::string& firstPath, const std::string& secondPath, long skip, double tolerance) {
-    int rate = 0, secondRate = 0;
-    const std::vector<float> first = readWav(firstPath, 2, &rate);
-    const std::vector<float> second = readWav(secondPath, 2, &secondRate);
-    if (rate != secondRate) throw Failure("the two exports differ in rate");
+// Two stereo signals sample by sample from frame skip on, over the frames both have; the first's
+// name for the message when it is silent there.
+int sameSamples(const std::vector<float>& first, const std::vector<float>& second,
+                const std::string& firstName, long skip, double tolerance) {
     const size_t frames = std::min(first.size(), second.size()) / 2;
     if (skip < 0 || frames <= static_cast<size_t>(skip) + static_cast<size_t>(kLeadIn))
         throw Failure("nothing of the test signal to compare after skipping " +
@@ -262,16 +293,41 @@ int same(const std::string& firstPath, const std::string& secondPath, long skip,
     if (tolerance > 0.0) std::printf("; beyond %.3g: %zu", tolerance, beyond);
     std::printf("\n");
     if (rms(first, static_cast<size_t>(kLeadIn), frames) < 1e-4)
-        throw Failure(firstPath + " is silent: nothing to compare");
+        throw Failure(firstName + " is silent: nothing to compare");
     return beyond == 0 ? 0 : 1;
+}
+
+int same(const std::string& firstPath, const std::string& secondPath, long skip, double tolerance) {
+    int rate = 0, secondRate = 0;
+    const std::vector<float> first = readWav(firstPath, 2, &rate);
+    const std::vector<float> second = readWav(secondPath, 2, &secondRate);
+    if (rate != secondRate) throw Failure("the two exports differ in rate");
+    return sameSamples(first, second, firstPath, skip, tolerance);
+}
+
+// The left channel of an export against its right one, as same() compares two exports.
+int channels(const std::string& exportPath, long skip, double tolerance) {
+    int rate = 0;
+    const std::vector<float> both = readWav(exportPath, 2, &rate);
+    const size_t frames = both.size() / 2;
+    if (skip < 0 || frames <= static_cast<size_t>(skip) + static_cast<size_t>(kLeadIn))
+        throw Failure("nothing of the test signal to compare after skipping " +
+                      std::to_string(skip));
+    std::vector<float> left(frames * 2), right(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        left[2 * i] = left[2 * i + 1] = both[2 * i];
+        right[2 * i] = right[2 * i + 1] = both[2 * i + 1];
+    }
+    return sameSamples(left, right, exportPath + " left", skip, tolerance);
 }
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: brakvane-ardour-compare input LEFT.wav RIGHT.wav\n"
+                 "usage: brakvane-ardour-compare input|input-left LEFT.wav RIGHT.wav\n"
                  "       brakvane-ardour-compare compare PLUGIN LEFT.wav RIGHT.wav EXPORT.wav "
                  "SKIP TOLERANCE [pN | INDEX=VALUE | SYMBOL=VALUE]...\n"
                  "       brakvane-ardour-compare same FIRST.wav SECOND.wav SKIP [TOLERANCE]\n"
+                 "       brakvane-ardour-compare channels EXPORT.wav SKIP [TOLERANCE]\n"
                  "       brakvane-ardour-compare --version\n");
     return 2;
 }
@@ -285,17 +341,22 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        if (args.size() == 3 && args[0] == "input") return input(args[1], args[2]);
-        if ((args.size() == 4 || args.size() == 5) && args[0] == "same") {
+        if (args.size() == 3 && (args[0] == "input" || args[0] == "input-left"))
+            return input(args[1], args[2], args[0] == "input-left");
+        const bool isSame = (args.size() == 4 || args.size() == 5) && args[0] == "same";
+        const bool isChannels = (args.size() == 3 || args.size() == 4) && args[0] == "channels";
+        if (isSame || isChannels) {
+            const size_t at = isSame ? 3 : 2;  // SKIP, then TOLERANCE if given
             char* end = nullptr;
-            const long skip = std::strtol(args[3].c_str(), &end, 10);
+            const long skip = std::strtol(args[at].c_str(), &end, 10);
             if (*end != '\0') return usage();
             double tolerance = 0.0;
-            if (args.size() == 5) {
-                tolerance = std::strtod(args[4].c_str(), &end);
+            if (args.size() == at + 2) {
+                tolerance = std::strtod(args[at + 1].c_str(), &end);
                 if (*end != '\0' || !(tolerance >= 0.0)) return usage();
             }
-            return same(args[1], args[2], skip, tolerance);
+            return isSame ? same(args[1], args[2], skip, tolerance)
+                          : channels(args[1], skip, tolerance);
         }
         if (args.size() >= 7 && args[0] == "compare") {
             char* end = nullptr;

@@ -9,15 +9,18 @@
 #
 # 1. renders: a session with the plug-in on a stereo track, a factory program and parameters set
 #    through Ardour's own preset and control calls, our test signal in place of the recorded take,
-#    exported as float WAV; the export must equal our own host's rendering sample for sample;
+#    exported as float WAV; the export must equal our own host's rendering sample for sample,
+#    the two lined up where their sound starts (Ardour's export now and then starts a few frames
+#    off on a loaded machine: the settings here sound the same wherever the signal falls);
 # 2. save and reopen: the user turns kFreq and kSens after choosing a program, the session is
 #    saved and reopened (the export loads it anew); the export must still have what the user set;
 # 3. calling order: the same through brakvane-calllog.so, which writes down every call Ardour
 #    makes, once as the plug-in is and once as if it reported the parameters that share a member
 #    (kFreq/kFreqAlt) or that one parameter writes (kSens: kAttack, kRelease);
 # 4. the LV2 plug-in beside the VST 2 one: the same session made with each insert, the transport
-#    rolling from bar 1 at two tempos; the scramble's exports must be the same bit for bit, the
-#    synchronised LFO's within a float's rounding of the bar position;
+#    rolling from bar 1 at two tempos, both in one session and one export (one in each channel);
+#    the scramble's channels must be the same bit for bit, the synchronised LFO's within a
+#    float's rounding of the bar position;
 # 5. an LV2 session saved with a preset and changed controls and reopened: the export must equal
 #    our own host's rendering of the VST 2 plug-in with the program and the same changes;
 # 6. what Ardour does when a control's side effect leaves the LV2 ports behind (kSens setting
@@ -44,9 +47,9 @@ export BRAKVANE_CALLLOG_PLUGIN=$work/vst/$(basename "$plugin")
 export BRAKVANE_CALLLOG_FILE=$work/calls.log
 install_plugin "$calllog" "$work/calllog"
 
-# How session.lua inserts the plug-in (LXVST: the one of LXVST_PATH, or LV2: of LV2_PATH), the
-# tempo of the sessions it creates (empty: Ardour's own, 120), and what Ardour's programs get
-# preloaded (empty: nothing).
+# How session.lua inserts the plug-in (LXVST: the one of LXVST_PATH, LV2: of LV2_PATH, or PAIR:
+# both, on two tracks, one in each channel of the export), the tempo of the sessions it creates
+# (empty: Ardour's own, 120), and what Ardour's programs get preloaded (empty: nothing).
 insert=LXVST
 tempo=
 preload=
@@ -54,7 +57,8 @@ lua() {  # mode, session folder, settings, parameters to show
     local log=$2.$1.log id=$unique_id
     [ "$insert" = LV2 ] && id=$lv2_uri
     if ! LD_PRELOAD=$preload BRAKVANE_MODE=$1 BRAKVANE_SESSION=$2 BRAKVANE_SETTINGS=$3 BRAKVANE_SHOW=$4 \
-        BRAKVANE_TYPE=$insert BRAKVANE_PLUGIN=$id BRAKVANE_TEMPO=$tempo BRAKVANE_SECONDS=$seconds \
+        BRAKVANE_TYPE=$insert BRAKVANE_PLUGIN=$id BRAKVANE_LV2_PLUGIN=$lv2_uri \
+        BRAKVANE_TEMPO=$tempo BRAKVANE_SECONDS=$seconds \
         timeout 120 ardour7-lua "$session_script" </dev/null >"$log" 2>&1 ||
         ! grep -q '^brakvane: done' "$log"; then
         cat "$log"
@@ -64,19 +68,26 @@ lua() {  # mode, session folder, settings, parameters to show
     sed -n 's/^brakvane: /  /p' "$log" | grep -v '^  done$'
 }
 
-take() {  # session folder, 1 (left) or 2 (right): the file of the take, as session.lua named it
+take() {  # session folder, 1 (left) or 2 (right)[, track]: the file of the take, as session.lua named it
     local name
-    name=$(sed -n 's/^brakvane: take .*, files \([^ ]*\) \([^ ]*\)$/\'"$2"'/p' "$1.create.log")
+    name=$(sed -n 's/^brakvane: take .* of '"${3:-In}"', .*, files \([^ ]*\) \([^ ]*\)$/\'"$2"'/p' \
+        "$1.create.log")
     local file=$1/interchange/$(basename "$1")/audiofiles/$name
     [ -n "$name" ] && [ -f "$file" ] || { echo "no take file $2 for $1" >&2; exit 1; }
     echo "$file"
 }
 
-# Creates a session with the settings, replaces its take with our signal and exports it.
+# Creates a session with the settings, replaces its take with our signal and exports it. With
+# both inserts (PAIR) the LV2 track's take gets the left channel's signal in both of its files:
+# the export's left channel is the VST 2 insert's left output, its right channel the LV2
+# insert's right output, and both inserts hear the same left input (the envelope follower's).
 record_and_export() {  # session folder, settings[, parameters to show]
     local session=$1
     lua create "$session" "$2" "${3:-0 2 3 11 12}"
     "$compare" input "$(take "$session" 1)" "$(take "$session" 2)" | sed 's/^/  /'
+    if [ "$insert" = PAIR ]; then
+        "$compare" input-left "$(take "$session" 1 Lv2)" "$(take "$session" 2 Lv2)" >/dev/null
+    fi
     export_session "$session"
 }
 
@@ -205,35 +216,36 @@ done
 export LXVST_PATH=$work/vst
 unset BRAKVANE_CALLLOG_ECHO
 
-# 4. The same session with the LV2 insert and with the VST 2 insert, rolling from bar 1 at two
-# tempos: the scramble (program 4, manual cutoff, the dry signal scrambled, here in 32nds) cuts
-# the bar by the tempo and the position; it must sound the same through both bit for bit, and
-# differently at the two tempos. The scramble draws each slice from the C library's generator,
-# also while Ardour's engine runs before an export starts, for as long as that takes on the
-# machine: which slices an export plays depends on that time. Ardour's programs get a rand() that
-# answers the same number at every draw (FIXED-RAND.so), so every slice plays the same part of
-# the bar however many draws came before, and what is compared is where the bars and slices
-# fall. The synchronised LFO (program 10 with Sync on) takes its phase from the position in the
-# bar, which Ardour tells an LV2 plug-in as a 32-bit float (time:barBeat) and a VST 2 plug-in as
-# a 64-bit ppqPos: the effect reads it as a float, which in some blocks is one step of a float
-# apart. Its exports may differ by that alone (the samples by no more than 1e-6), which still
-# tells a transport that did not arrive.
+# 4. The LV2 insert beside the VST 2 insert in one session, on two tracks fed the same signal,
+# the transport rolling from bar 1 at two tempos; the export holds the VST 2 insert's left output
+# in its left channel and the LV2 insert's right output in its right one. Both run in the same
+# engine from the same moment, so what Ardour does before an export starts, for as long as that
+# takes on the machine (it runs the plug-ins with the transport standing at the export's start,
+# where the scramble's own bar counter runs on), is the same for both. The scramble (program 4,
+# manual cutoff, the dry signal scrambled, here in 32nds) cuts the bar by the tempo and the
+# position; both channels must be the same bit for bit, and differ between the two tempos. It
+# draws each slice from the C library's generator, which both inserts share: Ardour's programs
+# get a rand() that answers the same number at every draw (FIXED-RAND.so), so each insert plays
+# the same slices whoever drew first. The synchronised LFO (program 10 with Sync on) takes its
+# phase from the position in the bar, which Ardour tells an LV2 plug-in as a 32-bit float
+# (time:barBeat) and a VST 2 plug-in as a 64-bit ppqPos: the effect reads it as a float, which in
+# some blocks is one step of a float apart. Its channels may differ by that alone (the samples by
+# no more than 1e-6), which still tells a transport that did not arrive.
 scramble="p4 beat=0.84"
 synced="p10 sync=1"
 show="freq beat sync lfo_rate"
 echo "== 4. the LV2 insert beside the VST 2 insert, rolling from bar 1 at two tempos"
 preload=$fixed_rand
+insert=PAIR
 for tempo in 120 97.5; do
     for settings_name in scramble synced; do
         settings=${!settings_name}
-        for insert in LXVST LV2; do
-            record_and_export "$run_sessions/$settings_name-$tempo-$insert" "$settings" "$show"
-        done
+        session=$run_sessions/$settings_name-$tempo
+        record_and_export "$session" "$settings" "$show"
         tolerance=0
         [ "$settings_name" = synced ] && tolerance=1e-6
-        echo "  $tempo BPM, $settings ($settings_name), VST 2 then LV2:"
-        pair=$run_sessions/$settings_name-$tempo
-        if "$compare" same "$pair-LXVST.wav" "$pair-LV2.wav" "$skip" "$tolerance" | sed 's/^/    /'
+        echo "  $tempo BPM, $settings ($settings_name), VST 2 (left) and LV2 (right):"
+        if "$compare" channels "$session.wav" "$skip" "$tolerance" | sed 's/^/    /'
            [ "${PIPESTATUS[0]}" -eq 0 ]; then
             echo "    PASS: the LV2 insert sounds as the VST 2 insert"
         else
@@ -246,8 +258,8 @@ preload=
 insert=LXVST tempo=
 for settings_name in scramble synced; do
     status=0
-    "$compare" same "$run_sessions/$settings_name-120-LXVST.wav" \
-        "$run_sessions/$settings_name-97.5-LXVST.wav" "$skip" >/dev/null || status=$?
+    "$compare" same "$run_sessions/$settings_name-120.wav" "$run_sessions/$settings_name-97.5.wav" \
+        "$skip" >/dev/null || status=$?
     if [ "$status" -ne 1 ]; then
         echo "  FAIL: the $settings_name settings do not sound different at the two tempos"
         failed=1

@@ -162,14 +162,22 @@ panel_client() {
 }
 has_no_panel() { ! has_panel; }
 
-window_count() { window_tree | grep -c -E '^ *0x[0-9a-f]+ '; }
+# The windows on the display, but those of the X client whose resource base is given (none: all).
+window_count() {  # [resource base]
+    local skip=${1:-} n=0 id
+    for id in $(window_tree | sed -n -E 's/^ *(0x[0-9a-f]+) .*/\1/p'); do
+        [ -n "$skip" ] && [ $((id & ~0x1fffff)) -eq $((skip)) ] && continue
+        n=$((n + 1))
+    done
+    echo "$n"
+}
 # The count once the window manager has framed what was just shown: the same twice running.
 # The pointer goes out of the way first, since a tooltip is a window too.
-settled_window_count() {
+settled_window_count() {  # [resource base of a client to leave out]
     local count last=""
     xdotool mousemove 5 1195
     for _ in $(seq 30); do
-        count=$(window_count)
+        count=$(window_count "${1:-}")
         [ "$count" = "$last" ] && break
         last=$count
         sleep 0.4
@@ -480,24 +488,37 @@ check_editor() {  # format
     fi
 
     echo "== 3. $format: $cycles times hidden and shown again, then $cycles times closed and opened"
-    local bitmaps_open panel_base hidden_windows hidden_clients
+    local bitmaps_open panel_base hidden_windows hidden_clients windows_now
     bitmaps_open=$(live_bitmaps "$ardour_pid")
+    # What the editor leaves: the windows and X resources of every client but Ardour's own,
+    # whose GTK makes (and keeps) windows of its own as the cycles go on (tooltips, the holder's
+    # parts: 12 windows after the first hiding, 14 after the last, in one run). Counted from the
+    # second hiding on, once the window manager has framed what changed.
+    local ardour_base
+    ardour_base=$(printf '0x%x' $((ardour_main & ~0x1fffff)))
     for i in $(seq "$cycles"); do
         close_editor
-        if [ "$i" = 1 ] || [ "$i" = "$cycles" ]; then
-            sleep 0.5
+        if [ "$i" = 2 ] || [ "$i" = "$cycles" ]; then
+            windows_now=$(settled_window_count "$ardour_base")
             panel_base=$(panel_client)
-            [ "$i" = 1 ] && { hidden_windows=$(window_count); hidden_clients=$(x_clients); }
+            if [ "$i" = 2 ]; then
+                hidden_windows=$windows_now
+                hidden_clients=$(x_clients | grep -v "^$ardour_base " || true)
+            fi
         fi
         open_editor
     done
     close_editor
-    sleep 0.5
-    if [ "$hidden_windows" = "$(window_count)" ] && [ "$hidden_clients" = "$(x_clients)" ]; then
-        echo "  PASS: after the last hiding the same windows and X clients as after the first"
+    windows_now=$(settled_window_count "$ardour_base")
+    local clients_now
+    clients_now=$(x_clients | grep -v "^$ardour_base " || true)
+    if [ "$hidden_windows" = "$windows_now" ] && [ "$hidden_clients" = "$clients_now" ]; then
+        echo "  PASS: after the last hiding the same windows and X clients as after the second" \
+            "(Ardour's own client, $ardour_base, left out)"
     else
         fail "hiding and showing leaves windows or X resources behind"
-        diff <(echo "$hidden_clients") <(x_clients) | sed 's/^/    /' || true
+        echo "    windows: $hidden_windows after the second hiding, $windows_now after the last"
+        diff <(echo "$hidden_clients") <(echo "$clients_now") | sed 's/^/    /' || true
     fi
     if [ -n "$panel_base" ] && x_clients | grep -q "^$panel_base " &&
         [ "$(live_bitmaps "$ardour_pid")" = "$bitmaps_open" ]; then

@@ -1,16 +1,22 @@
 -- Run by ardour7-lua on the dummy backend. What to do comes from the environment, since the
 -- interpreter passes no arguments to its script:
---   BRAKVANE_MODE      "create": a new session with one stereo track, the plug-in on it, the
---                      settings applied through Ardour's own preset and control calls, and a take
---                      recorded from the dummy inputs; "reopen": load the session, show what
---                      the plug-in holds, then apply the settings (without saving)
+--   BRAKVANE_MODE      "create": a new session with a stereo track for each insert, the
+--                      plug-in on it, the settings applied through Ardour's own preset and
+--                      control calls, and a take recorded from the dummy inputs; "reopen": load
+--                      the session, show what the plug-in holds, then apply the settings (without
+--                      saving)
 --   BRAKVANE_SESSION   the session's folder; its name is the folder's last part
---   BRAKVANE_TYPE      "LXVST" (the default) or "LV2": how the plug-in is inserted
+--   BRAKVANE_TYPE      how the plug-in is inserted: "LXVST" (the default) or "LV2", on the track
+--                      "In"; or "PAIR": the VST 2 plug-in on "In" and the LV2 one on "Lv2", the
+--                      left output of "In" and the right one of "Lv2" to the master bus, so that
+--                      an export holds one insert in each channel, from the same run of the
+--                      engine
 --   BRAKVANE_PLUGIN    the VST 2 plug-in's unique id (decimal) as Ardour's cache lists it, or
 --                      the LV2 plug-in's URI
+--   BRAKVANE_LV2_PLUGIN  with "PAIR": the LV2 plug-in's URI
 --   BRAKVANE_SETTINGS  "pN" (a program, through Ardour's preset list), "I=V" (parameter I) or
 --                      "symbol=V" (the parameter of that LV2 port symbol: its name in lower case,
---                      "_" for a space), separated by spaces, applied in order
+--                      "_" for a space), separated by spaces, applied in order to every insert
 --   BRAKVANE_TEMPO     beats per minute of the tempo map from bar 1 on (4/4), when set
 --   BRAKVANE_SECONDS   length of the take: recorded at least this long, then cut to it
 --   BRAKVANE_SHOW      parameters to print, by index or symbol (as for "I=V" and "symbol=V"),
@@ -43,19 +49,30 @@ end
 local mode = env("BRAKVANE_MODE")
 local dir = env("BRAKVANE_SESSION")
 local name = string.match(dir, "([^/]+)/*$")
-local lv2 = os.getenv("BRAKVANE_TYPE") == "LV2"
-assert(lv2 or (os.getenv("BRAKVANE_TYPE") or "LXVST") == "LXVST", "unknown BRAKVANE_TYPE")
+
+-- The inserts: the track, the plug-in's type and its identifier; with PAIR, the channel of the
+-- master bus each track's output keeps (1 left, 2 right).
+local kind = os.getenv("BRAKVANE_TYPE") or "LXVST"
+local inserts = ({
+	LXVST = { { track = "In", type = "LXVST", id = os.getenv("BRAKVANE_PLUGIN") } },
+	LV2 = { { track = "In", type = "LV2", id = os.getenv("BRAKVANE_PLUGIN") } },
+	PAIR = {
+		{ track = "In", type = "LXVST", id = os.getenv("BRAKVANE_PLUGIN"), channel = 1 },
+		{ track = "Lv2", type = "LV2", id = os.getenv("BRAKVANE_LV2_PLUGIN"), channel = 2 },
+	},
+})[kind]
+assert(inserts, "unknown BRAKVANE_TYPE " .. kind)
+for _, i in ipairs(inserts) do assert(i.id and i.id ~= "", "no identifier for the " .. i.type .. " insert") end
 
 AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:set_sample_rate(48000)
 assert(AudioEngine:start(false) == 0, "the dummy backend did not start")
 
-
-local function the_insert()
-	local track = Session:route_by_name("In")
-	assert(not track:isnil(), "no track In")
+local function the_insert(track_name)
+	local track = Session:route_by_name(track_name)
+	assert(not track:isnil(), "no track " .. track_name)
 	local processor = track:nth_plugin(0)
-	assert(not processor:isnil(), "no plug-in on track In")
+	assert(not processor:isnil(), "no plug-in on track " .. track_name)
 	return processor, processor:to_insert()
 end
 
@@ -75,9 +92,9 @@ local function parameter_index(insert, symbol)
 end
 
 -- What Ardour holds for each parameter (for a VST 2 plug-in what the plug-in answers, for an
--- LV2 plug-in its port's value).
-local function show(tag, insert)
-	local line = "brakvane: " .. tag .. ":"
+-- LV2 plug-in its port's value), with the track's name when there is more than one insert.
+local function show(tag, insert, track_name)
+	local line = "brakvane: " .. tag .. (#inserts > 1 and " (" .. track_name .. ")" or "") .. ":"
 	for _, key in ipairs(words(os.getenv("BRAKVANE_SHOW"))) do
 		local index = tonumber(key) or parameter_index(insert, key)
 		local value = ARDOUR.LuaAPI.get_plugin_insert_param(insert, index, true)
@@ -86,14 +103,14 @@ local function show(tag, insert)
 	print(line)
 end
 
-local function apply(processor, insert, setting)
+local function apply(processor, insert, setting, this)
 	local program = string.match(setting, "^p(%d+)$")
 	if program then
 		-- Ardour names a VST 2 program "VST:<id>:<number, four digits>" in its preset list; the
 		-- LV2 presets are the bundle's, "<plug-in URI>:preset:<number, two digits>".
-		local uri = string.format("VST:%s:%04d", env("BRAKVANE_PLUGIN"), tonumber(program))
-		if lv2 then
-			uri = string.format("%s:preset:%02d", env("BRAKVANE_PLUGIN"), tonumber(program))
+		local uri = string.format("VST:%s:%04d", this.id, tonumber(program))
+		if this.type == "LV2" then
+			uri = string.format("%s:preset:%02d", this.id, tonumber(program))
 		end
 		local plugin = insert:plugin(0)
 		local preset = plugin:preset_by_uri(uri)
@@ -115,10 +132,6 @@ local function create()
 	Session:cfg():set_use_region_fades(false)
 	Session:cfg():set_use_transport_fades(false)
 
-	local tracks = Session:new_audio_track(2, 2, nil, 1, "In",
-		ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-	assert(tracks:size() == 1, "no track")
-	local track = tracks:front()
 	local tempo = os.getenv("BRAKVANE_TEMPO")
 	if tempo and tempo ~= "" then
 		local map = Temporal.TempoMap.fetch_writable()
@@ -128,16 +141,26 @@ local function create()
 	print(string.format("brakvane: tempo %.9g",
 		Temporal.TempoMap.read():quarters_per_minute_at(Temporal.timepos_t(0))))
 
-	local plugin = ARDOUR.LuaAPI.new_plugin(Session, env("BRAKVANE_PLUGIN"),
-		lv2 and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.LXVST, "")
-	assert(not plugin:isnil(), "Ardour does not know the plug-in " .. env("BRAKVANE_PLUGIN"))
-	assert(track:add_processor_by_index(plugin, 0, nil, true) == 0, "cannot insert the plug-in")
+	for _, this in ipairs(inserts) do
+		local tracks = Session:new_audio_track(2, 2, nil, 1, this.track,
+			ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+		assert(tracks:size() == 1, "no track " .. this.track)
+		local track = tracks:front()
+		local plugin = ARDOUR.LuaAPI.new_plugin(Session, this.id, ARDOUR.PluginType[this.type], "")
+		assert(not plugin:isnil(), "Ardour does not know the plug-in " .. this.id)
+		assert(track:add_processor_by_index(plugin, 0, nil, true) == 0, "cannot insert the plug-in")
+		if this.channel then
+			-- Only this channel of the track's output reaches the master bus.
+			track:output():audio(2 - this.channel):disconnect_all()
+		end
 
-	local processor, insert = the_insert()
-	show("inserted", insert)
-	for _, setting in ipairs(words(os.getenv("BRAKVANE_SETTINGS"))) do
-		apply(processor, insert, setting)
-		show("after " .. setting, insert)
+		local processor, insert = the_insert(this.track)
+		show("inserted", insert, this.track)
+		for _, setting in ipairs(words(os.getenv("BRAKVANE_SETTINGS"))) do
+			apply(processor, insert, setting, this)
+			show("after " .. setting, insert, this.track)
+		end
+		track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
 	end
 
 	-- The take is recorded, for Ardour to make its sources and region, and then made the same
@@ -146,7 +169,6 @@ local function create()
 	-- session's range (the export's). Where a loaded engine started or stopped the capture does
 	-- not reach the check.
 	local frames = math.floor(tonumber(env("BRAKVANE_SECONDS")) * Session:nominal_sample_rate())
-	track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
 	Session:maybe_enable_record(false)
 	Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
 	-- A quarter of a second beyond the take, for whatever the capture leaves off its start.
@@ -157,50 +179,59 @@ local function create()
 	wait_until(60, function() return not Session:transport_rolling() end,
 		"the transport did not stop")
 
-	-- The capture's region, once the butler has made it. Now and then the stop leaves a second,
-	-- empty capture behind, or a second region of the same take (its files, its start and its
-	-- length): they go, the take stays.
-	local playlist = track:playlist()
-	local take
-	wait_until(60, function()
-		local seen = {}
-		take = nil
-		for region in playlist:region_list():iter() do
-			local files = region:source(0):name() .. " " .. region:source(1):name()
-			if region:length():samples() == 0 or seen[files] then
-				playlist:remove_region(region)
-			elseif take then
-				error("more than one recorded take")
-			else
-				seen[files] = true
-				take = region
+	for _, this in ipairs(inserts) do
+		-- The capture's region, once the butler has made it. Now and then the stop leaves a
+		-- second, empty capture behind, or a second region of the same take (its files): they
+		-- go, the take stays.
+		local playlist = Session:route_by_name(this.track):to_track():playlist()
+		local take
+		wait_until(60, function()
+			local seen = {}
+			take = nil
+			for region in playlist:region_list():iter() do
+				local files = region:source(0):name() .. " " .. region:source(1):name()
+				if region:length():samples() == 0 or seen[files] then
+					playlist:remove_region(region)
+				elseif take then
+					error("more than one recorded take on " .. this.track)
+				else
+					seen[files] = true
+					take = region
+				end
 			end
-		end
-		return take ~= nil
-	end, "no recorded region")
-	local recorded = take:length():samples()
-	assert(recorded >= frames, string.format("recorded %d frames, fewer than %d", recorded, frames))
-	take:set_start(Temporal.timepos_t(0))
-	take:set_position(Temporal.timepos_t(0))
-	take:set_length(Temporal.timecnt_t(frames))
-	local audio = take:to_audioregion()
-	audio:set_fade_in_active(false)
-	audio:set_fade_out_active(false)
+			return take ~= nil
+		end, "no recorded region on " .. this.track)
+		local recorded = take:length():samples()
+		assert(recorded >= frames,
+			string.format("recorded %d frames on %s, fewer than %d", recorded, this.track, frames))
+		take:set_start(Temporal.timepos_t(0))
+		take:set_position(Temporal.timepos_t(0))
+		take:set_length(Temporal.timecnt_t(frames))
+		local audio = take:to_audioregion()
+		audio:set_fade_in_active(false)
+		audio:set_fade_out_active(false)
+		print(string.format("brakvane: take %s of %s, %d frames (of %d recorded), files %s %s",
+			take:name(), this.track, take:length():samples(), recorded, take:source(0):name(),
+			take:source(1):name()))
+	end
 	Session:locations():session_range_location():set(Temporal.timepos_t(0),
 		Temporal.timepos_t(frames))
-	print(string.format("brakvane: take %s, %d frames (of %d recorded), files %s %s", take:name(),
-		take:length():samples(), recorded, take:source(0):name(), take:source(1):name()))
-	show("saved", insert)
+	for _, this in ipairs(inserts) do
+		local _, insert = the_insert(this.track)
+		show("saved", insert, this.track)
+	end
 	assert(Session:save_state("", false, false, false, false, false) == 0, "cannot save")
 end
 
 local function reopen()
 	assert(load_session(dir, name), "cannot load the session " .. dir)
-	local processor, insert = the_insert()
-	show("reopened", insert)
-	for _, setting in ipairs(words(os.getenv("BRAKVANE_SETTINGS"))) do
-		apply(processor, insert, setting)
-		show("after " .. setting, insert)
+	for _, this in ipairs(inserts) do
+		local processor, insert = the_insert(this.track)
+		show("reopened", insert, this.track)
+		for _, setting in ipairs(words(os.getenv("BRAKVANE_SETTINGS"))) do
+			apply(processor, insert, setting, this)
+			show("after " .. setting, insert, this.track)
+		end
 	end
 end
 

@@ -1,7 +1,7 @@
-// The README's table of the LV2 plug-in's ports against the port layout (lv2/Ports.h) and the
-// bundle as hosts read it: every port in order with its symbol and name, and what it is, the
-// named positions of a stepped control as the bundle names them. A port added, moved or renamed
-// on either side fails here.
+// The manual's table of the LV2 plug-in's ports (docs/manual.md) against the port layout
+// (lv2/Ports.h) and the bundle as hosts read it: every port in order with its symbol and name,
+// and what it is, the named positions of a stepped control as the bundle names them. A port
+// added, moved or renamed on either side fails here.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,7 +48,7 @@ std::pair<std::string, std::string> symbolAndName(uint32_t port) {
     return {fixed.symbol, fixed.name};
 }
 
-// How the README's "what" cell of a port must start. After "positions " it names the positions:
+// How the manual's "what" cell of a port must start. After "positions " it names the positions:
 // all of them, or the first and the last ("1/1 to 1/64").
 std::string kindOf(uint32_t port) {
     if (port == lv2ports::kInLeft || port == lv2ports::kInRight) return "audio input";
@@ -63,9 +63,10 @@ std::string kindOf(uint32_t port) {
 
 }  // namespace
 
-TEST(ReadmeTest, ThePortTableIsEveryPortInOrder) {
+TEST(ManualPortsTest, ThePortTableIsEveryPortInOrder) {
     const testing_support::MarkdownTable table = testing_support::tableAfter(
-        testing_support::readFile(BRAKVANE_SOURCE_DIR "/README.md"), "## The LV2 plug-in");
+        testing_support::readFile(BRAKVANE_SOURCE_DIR "/docs/manual.md"),
+        "## Ports in an LV2 host");
     const size_t number = table.column("port"), symbol = table.column("symbol"),
                  name = table.column("name"), what = table.column("what");
     for (size_t c : {number, symbol, name, what}) ASSERT_LT(c, table.header.size());
@@ -87,7 +88,7 @@ TEST(ReadmeTest, ThePortTableIsEveryPortInOrder) {
     ASSERT_TRUE(bundle.found());
     for (uint32_t port = 0; port < lv2ports::kNumPorts; ++port) {
         const ListedPort& l = listed[port];
-        SCOPED_TRACE("the README's port " + l.number);
+        SCOPED_TRACE("the manual's port " + l.number);
         EXPECT_EQ(l.number, std::to_string(port));
         EXPECT_EQ(std::pair(l.symbol, l.name), symbolAndName(port));
 
