@@ -41,7 +41,12 @@ inline constexpr const char* kVst3Subcategories = "Fx|Filter|Distortion";
 inline constexpr uint32_t kVst3ProgramChangeId = 1000;
 inline constexpr uint32_t kVst3BypassId = 1001;
 
-// The CLAP id joins these when that format comes.
+// The CLAP plug-in's id, which hosts store in sessions, and what its descriptor says of it.
+inline constexpr const char* kClapId = "com.velmoran.filter";
+inline constexpr const char* kClapDescription =
+    "A bit crusher and a resonant filter swept by hand, an LFO or an envelope, with a beat-synced "
+    "slice scrambler";
+inline constexpr const char* kClapFeatures[] = {"audio-effect", "filter", "distortion", "stereo"};
 
 // The editor's panel, in pixels.
 inline constexpr int kPanelWidth = 422;
