@@ -238,7 +238,8 @@ clap_istream_t Stream::in() {
         auto* self = static_cast<Stream*>(s->ctx);
         if (self->fails) return -1;
         const size_t n = std::min<size_t>({size, self->chunk, self->bytes.size() - self->at});
-        std::memcpy(buffer, self->bytes.data() + self->at, n);
+        if (n > 0)
+            std::memcpy(buffer, self->bytes.data() + self->at, n);  // none: data() may be null
         self->at += n;
         return static_cast<int64_t>(n);
     };
