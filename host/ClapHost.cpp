@@ -458,6 +458,8 @@ clap_process_status Plugin::process(float** inputs, float** outputs, uint32_t fr
         !broke("process", std::to_string(frames) + " frames outside the activation's " +
                               std::to_string(minFrames_) + " to " + std::to_string(maxFrames_)))
         return CLAP_PROCESS_ERROR;
+    // A host that processes before activating still hands over its buffers.
+    if (!active_ && inputBuffers_.empty() && outputBuffers_.empty()) preparePorts();
     // Our own buffers of the other ports hold no more than they were made for, rules or not.
     if (!scratch_.empty() && frames > scratch_[0].size()) {
         broke("process", "more frames than the buffers of the other ports hold");
