@@ -139,9 +139,10 @@ void Core::advanceTo(uint32_t frame) {
 
 void Core::parameter(uint32_t frame, int32_t index, float value) {
     if (!isParameter(index) || !isUserParameter(index)) return;
-    // The value the effect will hold there: a change to it is none, and splits nothing.
+    // The value the effect will hold there: a change to it is none, and splits nothing, unless
+    // the core follows the effect, which may set the value off before this change is applied.
     const float there = isWaiting_[index] ? waiting_[index] : sent_[index];
-    if (bitsOf(value) == bitsOf(there)) return;
+    if (bitsOf(value) == bitsOf(there) && !follower_) return;
     advanceTo(at(frame));
     waiting_[index] = value;
     isWaiting_[index] = true;
@@ -156,8 +157,25 @@ void Core::applyParameters() {
         if (bitsOf(waiting_[i]) == bitsOf(sent_[i])) continue;
         sent_[i] = waiting_[i];
         effect_->setParameter(effect_, i, waiting_[i]);
+        if (follower_) followSetOff(i);
     }
     anyWaiting_ = false;
+}
+
+void Core::follow(SetOff* setOff) {
+    follower_ = setOff;
+    readValues();
+}
+
+void Core::followSetOff(int32_t index) {
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (i == index || !isUserParameter(i)) continue;
+        const float now = effect_->getParameter(effect_, i);
+        if (bitsOf(now) == bitsOf(sent_[i])) continue;
+        sent_[i] = now;
+        // A change waiting here is applied after this one, or is none now.
+        if (!isWaiting_[i]) follower_->setOff(done_, i, now);
+    }
 }
 
 void Core::position(uint32_t frame, const PositionUpdate& update) {

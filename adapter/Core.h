@@ -16,6 +16,10 @@
 //   copied before processReplacing, which overwrites its input buffers.
 // - the readouts are read at a display's rate, as a VST 2 host's screen reads them (MIDI
 //   activity, which each read lowers, falls as it would there).
+// - a format whose plug-in owns its values and tells its host of each change it makes itself
+//   (CLAP) has the core follow the effect: what a change sets off (Sync resets the LFO's multiple
+//   and rate, Sens sets the attack and release) becomes what the effect was last given, and is
+//   told with the change's frame.
 // Nothing in a run allocates, locks or waits.
 #pragma once
 
@@ -30,6 +34,16 @@
 namespace adapter {
 
 using EntryFunction = AEffect* (*)(audioMasterCallback);
+
+// Where a core that follows its effect tells what the effect set by itself.
+class SetOff {
+public:
+    // The effect holds value for the setting index from frame of the run on.
+    virtual void setOff(uint32_t frame, int32_t index, float value) = 0;
+
+protected:
+    ~SetOff() = default;
+};
 
 class Core {
 public:
@@ -67,6 +81,13 @@ public:
     void place(uint32_t frame, const QuarterPosition& position);  // a host's in quarter notes
     // From frame on the host tells no transport: the effect gets no time information.
     void forgetPosition(uint32_t frame);
+    // From here on, starting from the values the effect holds now, every change the core applies
+    // is followed by what it set off, told to setOff (which outlives the core) unless a change of
+    // that setting waits at the same frame. A change is compared with the value the effect holds
+    // only when it is applied, after the changes of lower index that meet it at its frame, which
+    // may set it off: so each change splits the run there. A program change or a restore sets off
+    // nothing: it sets every value, which value() then tells. Between runs.
+    void follow(SetOff* setOff);
     // The effect selects the program at frame, after the changes waiting there.
     void program(uint32_t frame, int32_t program);
     // The state whole at frame (StateRecord.h), after the changes waiting there; every value is
@@ -80,8 +101,8 @@ public:
     int32_t program() const;
     state_record::State capture() const;
 
-    // What the effect holds for a parameter, as the core last gave or read it; a readout as last
-    // read.
+    // What the effect holds for a parameter, as the core last gave or read it (or the effect set
+    // off, when the core follows it); a readout as last read.
     float value(int32_t index) const;
     // A readout's value as last read, at kDisplayRate.
     float readout(int32_t index) const { return shown_[index]; }
@@ -104,6 +125,8 @@ private:
     // Up to frame of the run: the changes waiting there first, then the frames before it.
     void advanceTo(uint32_t frame);
     void applyParameters();
+    // The settings that the change of index set off, told to the follower.
+    void followSetOff(int32_t index);
     // What the effect holds after a change that set many values at once.
     void readValues();
     // Hands the messages of the block (all waiting ones when all) to processEvents.
@@ -130,6 +153,7 @@ private:
     float waiting_[kNumParams] = {};
     bool isWaiting_[kNumParams] = {};
     bool anyWaiting_ = false;
+    SetOff* follower_ = nullptr;
 
     Transport transport_;
     VstTimeInfo time_{};  // the current block's, handed out while the transport is known

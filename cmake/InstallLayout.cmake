@@ -1,7 +1,7 @@
 # What `cmake --install` puts where. With no prefix given, neither when configuring nor with
-# --prefix, it is one user's install: the VST 2 plug-in into ~/.vst, the VST 3 bundle into ~/.vst3
-# and the LV2 bundle into ~/.lv2, where hosts look for them, and the tools into ~/.local/bin. With a
-# prefix P: P/lib/vst, P/lib/vst3, P/lib/lv2 and P/bin. --prefix is known only when installing, so
+# --prefix, it is one user's install: the VST 2 plug-in into ~/.vst, the VST 3 bundle into ~/.vst3,
+# the CLAP plug-in into ~/.clap and the LV2 bundle into ~/.lv2, where hosts look for them, and the
+# tools into ~/.local/bin. With a prefix P: P/lib/vst, P/lib/vst3, P/lib/clap, P/lib/lv2 and P/bin. --prefix is known only when installing, so
 # the choice is made by the install script itself, once for every component.
 if(WIN32)  # the DLL is copied by hand into the host's plug-in folder
   return()
@@ -44,11 +44,13 @@ install(CODE [[
     set(CMAKE_INSTALL_PREFIX "$ENV{HOME}")
     set(brakvane_vst_dir .vst)
     set(brakvane_vst3_dir .vst3)
+    set(brakvane_clap_dir .clap)
     set(brakvane_lv2_dir .lv2)
     set(brakvane_bin_dir .local/bin)
   else()
     set(brakvane_vst_dir lib/vst)
     set(brakvane_vst3_dir lib/vst3)
+    set(brakvane_clap_dir lib/clap)
     set(brakvane_lv2_dir lib/lv2)
     set(brakvane_bin_dir bin)
   endif()
@@ -85,4 +87,12 @@ endif()
 # The VST 3 bundle as vst3/CMakeLists.txt assembles it. `--component vst3` installs it alone.
 if(TARGET brakvane_vst3)
   brakvane_install_folder(vst3 brakvane_vst3 "${BRAKVANE_VST3_BUNDLE}" vst3)
+endif()
+# The CLAP plug-in, one file, executable as the build made it (CMake installs a module without).
+# `--component clap` installs it alone.
+if(TARGET brakvane_clap)
+  add_dependencies(installable brakvane_clap)
+  install(TARGETS brakvane_clap DESTINATION "\${brakvane_clap_dir}" COMPONENT clap
+    PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                WORLD_EXECUTE)
 endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the plug-ins for 64-bit ARM Linux with Debian's aarch64 compiler: build-arm64/
-# brakvane.so, the LV2 bundle build-arm64/bundles/brakvane.lv2 and the VST 3 bundle
-# build-arm64/brakvane.vst3 (Contents/aarch64-linux/brakvane.so), and the tests and tools that
+# brakvane.so, the LV2 bundle build-arm64/bundles/brakvane.lv2, the VST 3 bundle
+# build-arm64/brakvane.vst3 (Contents/aarch64-linux/brakvane.so), the CLAP plug-in
+# build-arm64/brakvane.clap, and the tests and tools that
 # run them under qemu-user (scripts/test-arm64.sh). As root it first installs what it needs: the
 # compiler, qemu, and the arm64 -dev packages of the libraries beside the build machine's own
 # (dpkg's multiarch: arm64_packages in lib/packages.sh); and it unpacks the arm64 lv2apply into
@@ -42,4 +43,5 @@ install_packages "${arm64_packages[@]}"
 cmake --preset arm64 >/dev/null
 unpack_arm64_lilv_utils
 cmake --build --preset arm64 -j "$(nproc)"
-echo "built build-arm64/brakvane.so, build-arm64/bundles/brakvane.lv2 and build-arm64/brakvane.vst3"
+echo "built build-arm64/brakvane.so, build-arm64/bundles/brakvane.lv2, build-arm64/brakvane.vst3"\
+  "and build-arm64/brakvane.clap"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows plug-in with mingw-w64: build-win32/brakvane.dll for 32-bit hosts and
-# build-win64/brakvane.dll for 64-bit hosts, each with its wine test program beside it, and the
-# VST 3 bundle build-win64/brakvane.vst3 (Contents/x86_64-win/brakvane.vst3; VST 3 is 64-bit
-# only). libpng is built first for each target from Debian's own source package, into the build
-# folder. As root it installs what it needs from Debian's packages (windows_packages in
-# lib/packages.sh).
+# build-win64/brakvane.dll for 64-bit hosts, each with its wine test program beside it, the
+# VST 3 bundle build-win64/brakvane.vst3 (Contents/x86_64-win/brakvane.vst3) and the CLAP plug-in
+# build-win64/brakvane.clap (a DLL; both formats are 64-bit only). libpng is built first for each
+# target from Debian's own source package, into the build folder. As root it installs what it
+# needs from Debian's packages (windows_packages in lib/packages.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
@@ -83,6 +83,9 @@ build_dll() {  # architecture (i686, x86_64), preset
     local vst3=$dir/brakvane.vst3/Contents/x86_64-win/brakvane.vst3
     [ -f "$vst3" ] || { echo "no VST 3 bundle: $vst3 is missing" >&2; exit 1; }
     echo "built $dir/brakvane.vst3"
+    [ -f "$dir/brakvane.clap" ] ||
+      { echo "no CLAP plug-in: $dir/brakvane.clap is missing" >&2; exit 1; }
+    echo "built $dir/brakvane.clap"
   fi
 }
 

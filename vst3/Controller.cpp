@@ -11,64 +11,12 @@
 #include "MyVstMain.h"
 #include "Stream.h"
 #include "Text.h"
+#include "Texts.h"
 #include "View.h"
 
 namespace vst3plugin {
 
 using namespace vst3;
-
-namespace {
-
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// The setting whose display is of the same kind as a readout's, which shows the readout's value.
-constexpr int32_t standInFor(int32_t readout) {
-    for (int32_t i = 0; i < kNumParams; ++i)
-        if (params::isSetting(i) && kParameters[i].display == kParameters[readout].display)
-            return i;
-    return -1;
-}
-constexpr bool everyReadoutHasAStandIn() {
-    for (int32_t i = 0; i < kNumParams; ++i)
-        if (params::isReadout(i) && standInFor(i) < 0) return false;
-    return true;
-}
-static_assert(everyReadoutHasAStandIn(), "a readout's text is a setting's display of its value");
-
-std::string trimmed(const std::string& s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-// The numbers of a display text in their order ("50/100" is 50 and 100), each as it is written;
-// "-oo" is minus infinity, and a zero with a minus sign ("-0.00000", a value just below 0 with its
-// digits cut) lies just below 0.
-std::vector<double> numbersIn(const std::string& text) {
-    std::vector<double> numbers;
-    const char* p = text.c_str();
-    while (*p) {
-        if (std::strncmp(p, "-oo", 3) == 0) {
-            numbers.push_back(-INFINITY);
-            p += 3;
-            continue;
-        }
-        const bool starts =
-            std::isdigit(static_cast<unsigned char>(p[0])) ||
-            ((p[0] == '-' || p[0] == '.') && std::isdigit(static_cast<unsigned char>(p[1])));
-        char* end = nullptr;
-        const double x = starts ? std::strtod(p, &end) : 0.0;
-        if (starts && end != p) {
-            numbers.push_back(x == 0.0 && p[0] == '-' ? -DBL_MIN : x);
-            p = end;
-        } else {
-            ++p;
-        }
-    }
-    return numbers;
-}
-
-}  // namespace
 
 tresult Controller::queryInterface(const TUID iid, void** obj) {
     return offered(offer<FUnknown, IEditController>(iid, this, obj) ||
@@ -136,21 +84,6 @@ tresult Controller::getParameterInfo(int32_t paramIndex, ParameterInfo& info) {
     return kResultOk;
 }
 
-std::string Controller::textOf(int32_t index, float value) {
-    AEffect* const effect = core_->effect();
-    if (params::isReadout(index)) index = standInFor(index);
-    float before[kNumParams];
-    for (int32_t i = 0; i < kNumParams; ++i)
-        if (params::isSetting(i)) before[i] = effectValue(i);
-    effect->setParameter(effect, index, value);
-    char text[64] = {};  // the effect writes at most kParamTextSize
-    effect->dispatcher(effect, effGetParamDisplay, index, 0, text, 0.0f);
-    for (int32_t i = 0; i < kNumParams; ++i)
-        if (params::isSetting(i) && !sameBits(effectValue(i), before[i]))
-            effect->setParameter(effect, i, before[i]);
-    return trimmed(text);
-}
-
 std::string Controller::textOfId(ParamID id, double normalized) {
     if (id == params::kBypass) return normalized >= 0.5 ? "On" : "Off";
     if (id == params::kProgramChange) {
@@ -160,7 +93,7 @@ std::string Controller::textOfId(ParamID id, double normalized) {
         return name;
     }
     const int32_t index = params::indexOf(id);
-    return textOf(index, params::toValue(index, normalized));
+    return adapter::textOf(core_->effect(), index, params::toValue(index, normalized));
 }
 
 tresult Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized,
@@ -171,51 +104,10 @@ tresult Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized
     return kResultOk;
 }
 
-bool Controller::valueOfText(int32_t index, const std::string& text, double* normalized) {
-    const int32_t steps = params::stepCount(static_cast<ParamID>(index));
-    if (steps > 0) {
-        for (int32_t k = 0; k <= steps; ++k) {
-            const double n = static_cast<double>(k) / steps;
-            if (textOf(index, params::toValue(index, n)) != text) continue;
-            *normalized = n;
-            return true;
-        }
-        return false;
-    }
-    const std::vector<double> wanted = numbersIn(text);
-    if (wanted.empty()) return false;
-    // The display's numbers rise or fall with the value, the first before the others: the first
-    // value whose numbers reach the ones wanted, or the one before it where that one's text is the
-    // text or its numbers are nearer.
-    auto numbers = [&](double n) { return numbersIn(textOf(index, params::toValue(index, n))); };
-    const bool rising = !(numbers(1.0) < numbers(0.0));
-    auto reaches = [&](double n) { return rising ? numbers(n) >= wanted : numbers(n) <= wanted; };
-    double low = 0.0, high = 1.0;
-    if (reaches(low)) {
-        high = low;
-    } else if (reaches(high)) {
-        for (int step = 0; step < 60; ++step) {
-            const double middle = 0.5 * (low + high);
-            (reaches(middle) ? high : low) = middle;
-        }
-    } else {
-        low = high;
-    }
-    auto distance = [&](double n) {
-        const std::vector<double> x = numbers(n);
-        return x.empty() ? INFINITY : std::fabs(x[0] - wanted[0]);
-    };
-    const std::string atLow = textOf(index, params::toValue(index, low));
-    const std::string atHigh = textOf(index, params::toValue(index, high));
-    const bool lowNearer = atHigh != text && (atLow == text || distance(low) < distance(high));
-    *normalized = params::toNormalized(index, params::toValue(index, lowNearer ? low : high));
-    return true;
-}
-
 tresult Controller::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
     if (!core_) return kNotInitialized;
     if (!params::isKnown(id) || !string) return kInvalidArgument;
-    const std::string text = trimmed(fromUtf16(string, 128));
+    const std::string text = adapter::trimmed(fromUtf16(string, 128));
     if (id == params::kBypass || id == params::kProgramChange) {
         for (int32_t k = 0; k <= params::stepCount(id); ++k) {
             const double n = static_cast<double>(k) / params::stepCount(id);
@@ -225,7 +117,9 @@ tresult Controller::getParamValueByString(ParamID id, TChar* string, ParamValue&
         }
         return kResultFalse;
     }
-    return valueOfText(params::indexOf(id), text, &valueNormalized) ? kResultOk : kResultFalse;
+    return adapter::positionOfText(core_->effect(), params::indexOf(id), text, &valueNormalized)
+               ? kResultOk
+               : kResultFalse;
 }
 
 // A stepped parameter's plain value is its step; a continuous one's the effect's value.

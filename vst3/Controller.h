@@ -1,14 +1,8 @@
 // The edit controller: the parameters as the host sees them (Params.h), their texts, the
 // programs as a program list of the root unit, and the editor's view. It keeps an effect of its
 // own, with no dump file, through the adapter core, holding the host's values applied in the
-// order they come; the texts are that effect's own texts of the value in question:
-// - getParamStringByValue sets the value on the effect, reads its display and puts back every
-//   value that changed, in index order, so that Sync's and Sens's side effects are undone too;
-// - getParamValueByString finds the value whose text that is: for a stepped parameter the step,
-//   for a continuous one by bisection over the numbers the display shows, which rise or fall
-//   with the value;
-// - the readouts, which the effect shows but does not take, have the text that a setting with
-//   the same kind of display gives the value.
+// order they come; the texts are that effect's own texts of the value in question, and the values
+// of texts are found by them (adapter/Texts.h).
 // A program change applies the program to the effect and tells the host the values changed;
 // the processor's state, read back, is applied whole. The open view follows the host's values.
 // Everything here runs on the host's user-interface thread.
@@ -99,11 +93,7 @@ public:
 
 private:
     ~Controller();
-    // The effect's display of value for the setting index, with the effect left as it was.
-    std::string textOf(int32_t index, float value);
     std::string textOfId(vst3::ParamID id, double normalized);
-    // The normalised value whose text is text, or false.
-    bool valueOfText(int32_t index, const std::string& text, double* normalized);
     float effectValue(int32_t index) const;
     // The host's values become what the effect holds now, and the view follows.
     void readEffect();

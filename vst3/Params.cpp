@@ -6,15 +6,6 @@
 
 namespace vst3plugin::params {
 
-namespace {
-
-// Release reaches twice kSens's range.
-double rangeOf(int32_t index) { return index == kRelease ? 2.0 : 1.0; }
-
-bool isStepped(int32_t index) { return isSetting(index) && kParameters[index].steps > 0; }
-
-}  // namespace
-
 ParamID idAt(int32_t place) {
     if (place < 0 || place >= kCount) return vst3::kNoParamId;
     if (place == kOffered) return kProgramChange;
@@ -29,23 +20,12 @@ int32_t stepCount(ParamID id) {
     if (id == kProgramChange) return kNumPrograms - 1;
     if (id == kBypass) return 1;
     const int32_t index = indexOf(id);
-    return index >= 0 && isStepped(index) ? kParameters[index].steps - 1 : 0;
+    return index >= 0 ? adapter::stepCount(index) : 0;
 }
 
-float toValue(int32_t index, double normalized) {
-    if (!(normalized >= 0.0)) normalized = 0.0;  // NaN too
-    if (normalized > 1.0) normalized = 1.0;
-    const double plain = normalized * rangeOf(index);
-    float value = static_cast<float>(plain);
-    if (isStepped(index) && static_cast<double>(value) < plain) value = std::nextafter(value, 2.0f);
-    return value;
-}
+float toValue(int32_t index, double normalized) { return adapter::valueAt(index, normalized); }
 
-double toNormalized(int32_t index, float value) {
-    const double n = static_cast<double>(value) / rangeOf(index);
-    if (!(n >= 0.0)) return 0.0;
-    return n > 1.0 ? 1.0 : n;
-}
+double toNormalized(int32_t index, float value) { return adapter::positionOf(index, value); }
 
 vst3::ParameterInfo info(int32_t place, double defaultNormalized) {
     using Flags = vst3::ParameterInfo;

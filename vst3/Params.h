@@ -11,23 +11,17 @@
 
 #include "Identity.h"
 #include "ParameterTable.h"
+#include "Texts.h"
 #include "Vst3Controller.h"
 
 namespace vst3plugin::params {
 
 using vst3::ParamID;
 
-constexpr bool isOffered(int32_t index) {
-    return isParameter(index) && kParameters[index].symbol &&
-           kParameters[index].kind != ParameterKind::spare;
-}
+using adapter::isOffered;
 // What the host sets: an offered parameter that is no readout.
-constexpr bool isSetting(int32_t index) {
-    return isOffered(index) && kParameters[index].kind == ParameterKind::user;
-}
-constexpr bool isReadout(int32_t index) {
-    return isOffered(index) && kParameters[index].kind == ParameterKind::readout;
-}
+using adapter::isReadout;
+using adapter::isSetting;
 
 constexpr int32_t countOffered() {
     int32_t n = 0;

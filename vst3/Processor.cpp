@@ -204,7 +204,7 @@ uint32_t Processor::release() {
 tresult Processor::initialize(FUnknown*) {
     if (core_) return kResultFalse;
     {
-        const HeardEffect heard;
+        const adapter::HeardEffect heard;
         core_ = adapter::Core::create(&main_plugin, "Brakvane VST 3 processor");
     }
     if (!core_ || !core_->setup(44100.0, largestBlock_)) {

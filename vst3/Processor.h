@@ -81,7 +81,7 @@ private:
     uint32_t largestBlock_ = 1024;
     std::unique_ptr<float[]> dry_;  // the input that a bypass fades to: largestBlock_ a channel
     Bypass bypass_;
-    StateMailbox states_;
+    adapter::StateMailbox states_;
     double readoutSent_[kNumParams] = {};
     bool readoutsSent_ = false;  // since the activation
 };

@@ -1,44 +1,15 @@
 // The state record applied to our effect through the core, the effect opened from the built
 // VST 2 binary by its entry function: a state comes back whole, with the values it was saved
 // with, whatever the side effects of Sync and Sens would have set.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string>
 
-#include "Core.h"
-#include "Library.h"
+#include "EffectFixture.h"
 #include "StateRecord.h"
-#include "TestSupport.h"
 
+namespace adaptertest {
 namespace {
 
-using adapter::Core;
-
-class EffectStateTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("XDG_STATE_HOME", state.path().c_str(), 1);
-        std::string error;
-        ASSERT_TRUE(library.open(BRAKVANE_PLUGIN, &error)) << error;
-        entry = reinterpret_cast<adapter::EntryFunction>(library.symbol("VSTPluginMain"));
-        ASSERT_NE(entry, nullptr);
-    }
-    std::unique_ptr<Core> open() {
-        auto core = Core::create(entry, "state test");
-        if (core) core->setup(44100.0, 512);
-        return core;
-    }
-    float holds(Core& core, int32_t index) {
-        return core.effect()->getParameter(core.effect(), index);
-    }
-
-    testing_support::TempDir state;
-    pluginhost::Library library;
-    adapter::EntryFunction entry = nullptr;
-};
+using EffectStateTest = EffectTest;
 
 // Sync's side effects would set the LFO's multiple to 0 and its rate to 0.125, Sens's the attack
 // to its value and the release to twice it: the state holds others for all four.
@@ -118,3 +89,4 @@ TEST_F(EffectStateTest, EveryProgramRoundTripsThroughTheRecord) {
 }
 
 }  // namespace
+}  // namespace adaptertest

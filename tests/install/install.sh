@@ -2,13 +2,15 @@
 # cmake --install of a built tree, then the installed renderer, which must find the installed
 # plug-in by itself and name every folder it looked in once the plug-in is moved away, and Debian's
 # lv2ls and lv2info, which must find the installed LV2 bundle where hosts look. The VST 3 bundle
-# must be the build's, in ~/.vst3 or P/lib/vst3.
+# must be the build's, in ~/.vst3 or P/lib/vst3, and so must the CLAP plug-in, in ~/.clap or
+# P/lib/clap.
 #
 #   install.sh CMAKE BUILD prefix [DIR]   installs with --prefix DIR (default: a temporary folder)
 #   install.sh CMAKE BUILD home           installs with CMake's own prefix, for a temporary HOME
 #
 # BUILT_LV2_BUNDLE names the bundle in the build tree that the installed one must equal, and
-# BUILT_VST3_BUNDLE the VST 3 bundle, where the build makes one. In a build for another processor,
+# BUILT_VST3_BUNDLE the VST 3 bundle and BUILT_CLAP_MODULE the CLAP plug-in, where the build makes
+# them. In a build for another processor,
 # EMULATOR names the program that runs the installed tools.
 # Both are staged under DESTDIR, so that nothing lands outside the test's folder even when the
 # install goes wrong; the installed files are run from there. The LV2 plug-in's URI comes from the
@@ -30,12 +32,13 @@ case $layout in
   prefix)
     prefix=${prefix:-$tmp/prefix}
     args=(--prefix "$prefix")
-    vst=$root$prefix/lib/vst vst3=$root$prefix/lib/vst3 lv2=$root$prefix/lib/lv2
+    vst=$root$prefix/lib/vst vst3=$root$prefix/lib/vst3 clap=$root$prefix/lib/clap
+    lv2=$root$prefix/lib/lv2
     bin=$root$prefix/bin
     ;;
   home)
     args=()
-    vst=$home/.vst vst3=$home/.vst3 lv2=$home/.lv2 bin=$home/.local/bin
+    vst=$home/.vst vst3=$home/.vst3 clap=$home/.clap lv2=$home/.lv2 bin=$home/.local/bin
     ;;
   *) fail "unknown layout $layout" ;;
 esac
@@ -52,9 +55,11 @@ if [ -n "${BUILT_VST3_BUNDLE:-}" ]; then
   mapfile -t vst3_files < <(cd "$BUILT_VST3_BUNDLE" && find . -type f | sed 's|^\./||')
   [ ${#vst3_files[@]} -gt 0 ] || fail "the build's $BUILT_VST3_BUNDLE holds no file"
 fi
+clap_files=()
+[ -z "${BUILT_CLAP_MODULE:-}" ] || clap_files=("$clap/brakvane.clap")
 expected=$(printf '%s\n' "$vst/brakvane.so" "$bin/brakvane-panel" "$bin/brakvane-render" \
-  "$bin/brakvane-torture" "${bundle_files[@]/#/$bundle/}" "${vst3_files[@]/#/$vst3_bundle/}" |
-  sort)
+  "$bin/brakvane-torture" "${bundle_files[@]/#/$bundle/}" "${vst3_files[@]/#/$vst3_bundle/}" \
+  "${clap_files[@]}" | sort)
 installed=$(find "$root" -type f | sort)
 [ "$installed" = "$expected" ] ||
   fail "installed files differ; expected:"$'\n'"$expected"$'\n'"installed:"$'\n'"$installed"
@@ -72,6 +77,12 @@ for file in "${vst3_files[@]}"; do
     fail "$vst3_bundle/$file is not executable"
 done
 [ ${#vst3_files[@]} -eq 0 ] || echo "$layout: the VST 3 bundle in $vst3"
+if [ ${#clap_files[@]} -gt 0 ]; then
+  cmp -s "$BUILT_CLAP_MODULE" "$clap/brakvane.clap" ||
+    fail "$clap/brakvane.clap is not the build's $BUILT_CLAP_MODULE"
+  [ -x "$clap/brakvane.clap" ] || fail "$clap/brakvane.clap is not executable"
+  echo "$layout: the CLAP plug-in in $clap"
+fi
 
 # Hosts find the bundle in ~/.lv2 by themselves, in any other folder through LV2_PATH.
 lv2_env=(env -u LV2_PATH HOME="$home")

@@ -1,8 +1,8 @@
 // The contract with hosts and users: the facts that sessions, preset files, automation lanes and
 // plug-in caches store, and the names users find the plug-in and its parameters by, written out
 // here by hand, once. The code reads them from its own tables (src/Identity.h,
-// src/ParameterTable.h, lv2/Ports.h, vst3/Params.h); these tests hold those tables, the VST 2
-// binary, the LV2 bundle and the VST 3 bundle to the values below.
+// src/ParameterTable.h, lv2/Ports.h, vst3/Params.h, clap/Params.h); these tests hold those tables,
+// the VST 2 binary, the LV2 bundle, the VST 3 bundle and the CLAP plug-in to the values below.
 //
 // Changing any value here is a deliberate act: every session, preset and automation lane saved
 // with the old one loses its plug-in or its parameter. A new parameter takes a new row at the end
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Bundle.h"
+#include "ClapTestHost.h"
 #include "Identity.h"
 #include "Library.h"
 #include "Lv2Host.h"
@@ -38,39 +39,39 @@ struct StoredParameter {
     const char* symbol;  // the LV2 port symbol sessions store; null where the index is no port
     int32_t port;        // the LV2 port index; -1 where the index is no port
     int64_t vst3;        // the VST 3 parameter id; -1 where the index is no VST 3 parameter
-    // The CLAP id joins here, a column of its own, when that format comes.
+    int64_t clap;        // the CLAP parameter id; -1 where the index is no CLAP parameter
 };
 
 // clang-format off
 const StoredParameter kStoredParameters[] = {
-    // index enumerator         name               label        symbol             port vst3
-    {0,  "kFreq",            "Freq",            "Hz",        "freq",            5,   0},
-    {1,  "kQ",               "Q",               "factor",    "q",               6,   1},
-    {2,  "kSens",            "Sens",            "ms",        "sens",            7,   2},
-    {3,  "kFreqAlt",         "Freq Alt",        "Hz",        nullptr,           -1,  -1},
-    {4,  "kBitCrush",        "Bit Crusher",     "bits",      "bit_crusher",     8,   4},
-    {5,  "kModSource",       "Modulation",      "",          "modulation",      9,   5},
-    {6,  "kFilterType",      "Filter Type",     "",          "filter_type",     10,  6},
-    {7,  "kSync",            "Sync",            "",          "sync",            11,  7},
-    {8,  "kLfoRateMultiple", "LFO Multiple",    "",          "lfo_multiple",    12,  8},
-    {9,  "kBeat",            "Beat",            "",          "beat",            13,  9},
-    {10, "kReverseEnv",      "Reverse Env",     "",          "reverse_env",     14,  10},
-    {11, "kAttack",          "Attack",          "ms",        "attack",          15,  11},
-    {12, "kRelease",         "Release",         "ms",        "release",         16,  12},
-    {13, "kVolume",          "Volume",          "dB",        "volume",          17,  13},
-    {14, "kMidiActivity",    "Midi Activity",   "%",         "midi_activity",   18,  14},
-    {15, "kMidiNoteRange",   "Midi Note Range", "",          "midi_note_range", 19,  15},
-    {16, "kLfoEffect",       "LFO Effect",      "%",         "lfo_effect",      20,  16},
-    {17, "kLfoRate",         "LFO Rate",        "",          "lfo_rate",        21,  17},
-    {18, "kEnvelopeOut",     "Env Out",         "Hz",        "env_out",         22,  18},
-    {19, "kEnvEffect",       "Env Effect",      "%",         "env_effect",      23,  19},
-    {20, "kSpare",           "Spare",           "",          nullptr,           -1,  -1},
-    {21, "kVuLeft",          "VU Left",         "dB",        "vu_left",         24,  21},
-    {22, "kVuRight",         "VU Right",        "dB",        "vu_right",        25,  22},
-    {23, "kScrambleDry",     "Scr Dry",         "",          "scr_dry",         26,  23},
-    {24, "kScrambleWet",     "Scr Wet",         "",          "scr_wet",         27,  24},
-    {25, "kMix",             "Mix",             "% wet/dry", "mix",             28,  25},
-    {26, "kOutputVolume",    "Output",          "dB",        "output",          29,  26},
+    // index enumerator         name               label        symbol             port vst3 clap
+    {0,  "kFreq",            "Freq",            "Hz",        "freq",            5,   0,   0},
+    {1,  "kQ",               "Q",               "factor",    "q",               6,   1,   1},
+    {2,  "kSens",            "Sens",            "ms",        "sens",            7,   2,   2},
+    {3,  "kFreqAlt",         "Freq Alt",        "Hz",        nullptr,           -1,  -1,  -1},
+    {4,  "kBitCrush",        "Bit Crusher",     "bits",      "bit_crusher",     8,   4,   4},
+    {5,  "kModSource",       "Modulation",      "",          "modulation",      9,   5,   5},
+    {6,  "kFilterType",      "Filter Type",     "",          "filter_type",     10,  6,   6},
+    {7,  "kSync",            "Sync",            "",          "sync",            11,  7,   7},
+    {8,  "kLfoRateMultiple", "LFO Multiple",    "",          "lfo_multiple",    12,  8,   8},
+    {9,  "kBeat",            "Beat",            "",          "beat",            13,  9,   9},
+    {10, "kReverseEnv",      "Reverse Env",     "",          "reverse_env",     14,  10,  10},
+    {11, "kAttack",          "Attack",          "ms",        "attack",          15,  11,  11},
+    {12, "kRelease",         "Release",         "ms",        "release",         16,  12,  12},
+    {13, "kVolume",          "Volume",          "dB",        "volume",          17,  13,  13},
+    {14, "kMidiActivity",    "Midi Activity",   "%",         "midi_activity",   18,  14,  14},
+    {15, "kMidiNoteRange",   "Midi Note Range", "",          "midi_note_range", 19,  15,  15},
+    {16, "kLfoEffect",       "LFO Effect",      "%",         "lfo_effect",      20,  16,  16},
+    {17, "kLfoRate",         "LFO Rate",        "",          "lfo_rate",        21,  17,  17},
+    {18, "kEnvelopeOut",     "Env Out",         "Hz",        "env_out",         22,  18,  18},
+    {19, "kEnvEffect",       "Env Effect",      "%",         "env_effect",      23,  19,  19},
+    {20, "kSpare",           "Spare",           "",          nullptr,           -1,  -1,  -1},
+    {21, "kVuLeft",          "VU Left",         "dB",        "vu_left",         24,  21,  21},
+    {22, "kVuRight",         "VU Right",        "dB",        "vu_right",        25,  22,  22},
+    {23, "kScrambleDry",     "Scr Dry",         "",          "scr_dry",         26,  23,  23},
+    {24, "kScrambleWet",     "Scr Wet",         "",          "scr_wet",         27,  24,  24},
+    {25, "kMix",             "Mix",             "% wet/dry", "mix",             28,  25,  25},
+    {26, "kOutputVolume",    "Output",          "dB",        "output",          29,  26,  26},
 };
 // clang-format on
 constexpr int32_t kStoredParameterCount = sizeof kStoredParameters / sizeof kStoredParameters[0];
@@ -113,6 +114,14 @@ const char* const kStoredVst3Binary = "brakvane.so";
 const std::vector<std::string> kStoredVst3Entries = {"GetPluginFactory", "ModuleEntry",
                                                      "ModuleExit"};
 
+// The CLAP plug-in: hosts store its id in sessions, find it by its features, and keep its presets
+// by their load keys in a location of the plug-in itself, each key its program's number.
+const char* const kStoredClapId = "com.velmoran.filter";
+const std::vector<std::string> kStoredClapFeatures = {"audio-effect", "filter", "distortion",
+                                                      "stereo"};
+const char* const kStoredClapBinary = "brakvane.clap";
+const char* const kStoredClapEntry = "clap_entry";
+
 std::string presetUri(int32_t program) {
     char uri[128];
     std::snprintf(uri, sizeof uri, kStoredPresetUriForm, program);
@@ -151,6 +160,10 @@ TEST(ContractTest, TheCodesIdentityIsTheStoredOne) {
     EXPECT_STREQ(identity::kVst3Subcategories, kStoredVst3Subcategories);
     EXPECT_EQ(identity::kVst3ProgramChangeId, kStoredVst3ProgramChange);
     EXPECT_EQ(identity::kVst3BypassId, kStoredVst3Bypass);
+    EXPECT_STREQ(identity::kClapId, kStoredClapId);
+    EXPECT_EQ(std::vector<std::string>(std::begin(identity::kClapFeatures),
+                                       std::end(identity::kClapFeatures)),
+              kStoredClapFeatures);
     for (int32_t p = 0; p < kNumPrograms; ++p) {
         char uri[128];
         std::snprintf(uri, sizeof uri, "%s%02d", identity::kLv2PresetPrefix, p);
@@ -322,4 +335,58 @@ TEST(ContractTest, TheVst3BundleReportsTheStoredFacts) {
         }
     }
     EXPECT_EQ(ids, stored) << "a VST 3 parameter came, went or moved";
+}
+
+// A host scans the library by its entry and stores what the descriptor, the parameters and the
+// preset discovery factory tell it.
+TEST(ContractTest, TheClapPluginReportsTheStoredFacts) {
+    testing_support::TempDir state;
+    setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    const std::string binary = BRAKVANE_CLAP_MODULE;
+    EXPECT_EQ(binary.substr(binary.rfind('/') + 1), kStoredClapBinary);
+    claptest::Module module(binary);
+    ASSERT_TRUE(module.ok()) << module.error();
+    pluginhost::Library library;
+    std::string error;
+    ASSERT_TRUE(library.open(binary, &error)) << error;
+    EXPECT_EQ(library.symbol(kStoredClapEntry), module.entry());
+
+    const clap_plugin_factory_t* factory = module.factory();
+    ASSERT_NE(factory, nullptr);
+    ASSERT_EQ(factory->get_plugin_count(factory), 1u);
+    const clap_plugin_descriptor_t* descriptor = factory->get_plugin_descriptor(factory, 0);
+    ASSERT_NE(descriptor, nullptr);
+    EXPECT_STREQ(descriptor->id, kStoredClapId);
+    EXPECT_STREQ(descriptor->name, kStoredEffectName);
+    EXPECT_STREQ(descriptor->vendor, kStoredVendor);
+    std::vector<std::string> features;
+    for (const char* const* f = descriptor->features; f && *f; ++f) features.push_back(*f);
+    EXPECT_EQ(features, kStoredClapFeatures);
+
+    claptest::Host host;
+    claptest::Instance plugin(module, host);
+    ASSERT_TRUE(plugin.ok());
+    const auto* params = plugin.ext<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    ASSERT_NE(params, nullptr);
+    std::vector<clap_id> ids, stored;
+    for (const StoredParameter& p : kStoredParameters)
+        if (p.clap >= 0) stored.push_back(static_cast<clap_id>(p.clap));
+    for (uint32_t i = 0; i < params->count(plugin.plugin()); ++i) {
+        clap_param_info_t info{};
+        ASSERT_TRUE(params->get_info(plugin.plugin(), i, &info));
+        ids.push_back(info.id);
+        EXPECT_STREQ(info.name, kParameters[info.id].name) << info.id;
+    }
+    EXPECT_EQ(ids, stored) << "a CLAP parameter came, went or moved";
+
+    // Each stored key loads its program.
+    const auto* presets = plugin.ext<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+    ASSERT_NE(presets, nullptr);
+    for (int32_t p = 0; p < kStoredProgramCount; ++p) {
+        const std::string key = std::to_string(p);
+        EXPECT_TRUE(presets->from_location(plugin.plugin(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN,
+                                           nullptr, key.c_str()))
+            << key;
+        EXPECT_EQ(host.calls.back(), "loaded 1 (null) " + key);
+    }
 }

@@ -1,49 +1,21 @@
-// Renders of one input through the VST 2 plug-in's binary and through the VST 3 module, driven
-// alike: the same rate and blocks, the same program, the same settings at the same frames, and a
-// transport playing 4/4 from the song's start, or none. The VST 2 host splits its blocks where a
-// setting changes and gives the time information there as the adapter carries it forward. Each
-// render starts the C library's rand() afresh, which the scramble draws its slices from.
+// Renders through the VST 3 module, driven as the VST 2 plug-in's binary is in the reference
+// renders (ReferenceRender.h): changes reach it as points of its blocks' queues.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
+#include "ReferenceRender.h"
 #include "Vst3TestHost.h"
 
 namespace vst3test {
 
-struct Stereo {
-    std::vector<float> l, r;
-    size_t size() const { return l.size(); }
-    bool operator==(const Stereo& o) const { return l == o.l && r == o.r; }
-};
+using testing_support::Change;
+using testing_support::framesThatDiffer;
+using testing_support::RenderSetup;
+using testing_support::renderVst2;
+using testing_support::signal;
+using testing_support::steadyOf;
+using testing_support::Stereo;
 
-// A sweep and some noise, well within full scale, different on each channel.
-Stereo signal(size_t frames, unsigned seed = 1);
-
-// A setting at a frame of the render, as the effect's value; or, with index kProgram, a program
-// change to the program value, which comes before the settings of its frame.
-struct Change {
-    static constexpr int32_t kProgram = -1;
-    int64_t frame;
-    int32_t index;
-    float value;
-};
-
-struct RenderSetup {
-    double rate = 44100.0;
-    int32_t block = 512;
-    int32_t program = -1;  // selected before the first frame; -1: the effect's first
-    bool transport = true;
-    double tempo = 120.0;
-    std::vector<Change> changes;  // in the order of their frames
-};
-
-Stereo renderVst2(const Stereo& in, const RenderSetup& setup);
-// Through a started plug-in; changes reach it as points of its blocks' queues.
+// Through a started plug-in.
 Stereo renderVst3(Plugin& plugin, const Stereo& in, const RenderSetup& setup);
-
-// The bits of two renders differ at this many frames.
-size_t framesThatDiffer(const Stereo& a, const Stereo& b);
 
 }  // namespace vst3test

@@ -16,9 +16,9 @@ bool dumpFilePath(char* path, size_t size) {
     return creatingHeard && platformDumpFilePath(path, size);
 }
 
-namespace vst3plugin {
+namespace adapter {
 
 HeardEffect::HeardEffect() { creatingHeard = true; }
 HeardEffect::~HeardEffect() { creatingHeard = false; }
 
-}  // namespace vst3plugin
+}  // namespace adapter

@@ -1,4 +1,4 @@
-// A state that the host restores on its user-interface thread while the processor is active,
+// A state that the host restores on its user-interface thread while the effect it plays is active,
 // handed to the audio thread, which applies it at the start of its next block: neither thread
 // waits for the other. The user-interface thread posts; a post that the audio thread catches
 // half written is taken at the block after.
@@ -10,7 +10,7 @@
 #include "Shared.h"
 #include "StateRecord.h"
 
-namespace vst3plugin {
+namespace adapter {
 
 class StateMailbox {
 public:
@@ -51,4 +51,4 @@ private:
     std::atomic<uint32_t> applied_{0};
 };
 
-}  // namespace vst3plugin
+}  // namespace adapter

@@ -1,0 +1,50 @@
+// Renders of one input through the VST 2 plug-in's binary, which the other formats' plug-ins
+// must equal bit for bit when driven alike: the same rate and blocks, the same program, the same
+// settings at the same frames, and a transport playing 4/4 from the song's start, or none. The
+// VST 2 host splits its blocks where a setting changes and gives the time information there as
+// the adapter carries it forward. Each render starts the C library's rand() afresh, which the
+// scramble draws its slices from.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "SteadyTransport.h"
+
+namespace testing_support {
+
+struct Stereo {
+    std::vector<float> l, r;
+    size_t size() const { return l.size(); }
+    bool operator==(const Stereo& o) const { return l == o.l && r == o.r; }
+};
+
+// A sweep and some noise, well within full scale, different on each channel.
+Stereo signal(size_t frames, unsigned seed = 1);
+
+// A setting at a frame of the render, as the effect's value; or, with index kProgram, a program
+// change to the program value, which comes before the settings of its frame.
+struct Change {
+    static constexpr int32_t kProgram = -1;
+    int64_t frame;
+    int32_t index;
+    float value;
+};
+
+struct RenderSetup {
+    double rate = 44100.0;
+    int32_t block = 512;
+    int32_t program = -1;  // selected before the first frame; -1: the effect's first
+    bool transport = true;
+    double tempo = 120.0;
+    std::vector<Change> changes;  // in the order of their frames
+};
+
+Stereo renderVst2(const Stereo& in, const RenderSetup& setup);
+// The transport of a render with one, which another format's host tells as its own does.
+vsthost::SteadyTransport steadyOf(const RenderSetup& setup);
+
+// The bits of two renders differ at this many frames.
+size_t framesThatDiffer(const Stereo& a, const Stereo& b);
+
+}  // namespace testing_support
