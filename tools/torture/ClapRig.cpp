@@ -42,8 +42,7 @@ ClapRig::ClapRig(std::unique_ptr<claphost::Plugin> plugin, bool ours) : plugin_(
         none.id = CLAP_INVALID_ID;
         infos_.push_back(info.value_or(none));
         writable_.push_back(info && !(info->flags & CLAP_PARAM_IS_READONLY));
-        initial_.push_back(info ? plugin_->parameter(info->id).value_or(info->default_value)
-                                : 0.0);
+        initial_.push_back(info ? plugin_->parameter(info->id).value_or(info->default_value) : 0.0);
     }
     for (const claphost::Preset& p : claphost::discoverPresets(plugin_->module()))
         if (p.pluginIds.empty() || std::find(p.pluginIds.begin(), p.pluginIds.end(),
@@ -183,14 +182,13 @@ Verdict probe(const std::string& path) {
     if (!plugin) return {true, "E" + error};
     int presets = 0;
     for (const claphost::Preset& p : claphost::discoverPresets(plugin->module()))
-        presets += p.pluginIds.empty() ||
-                   std::find(p.pluginIds.begin(), p.pluginIds.end(), plugin->descriptor().id) !=
-                       p.pluginIds.end();
+        presets += p.pluginIds.empty() || std::find(p.pluginIds.begin(), p.pluginIds.end(),
+                                                    plugin->descriptor().id) != p.pluginIds.end();
     std::ostringstream out;
     out << 'I' << plugin->descriptor().id << ' ' << plugin->guiSupported() << ' '
-        << (plugin->extension(CLAP_EXT_STATE) != nullptr) << ' ' << plugin->parameterCount()
-        << ' ' << presets << ' ' << plugin->mainChannels(true) << ' '
-        << plugin->mainChannels(false) << ' ' << plugin->module().path() << '\n'
+        << (plugin->extension(CLAP_EXT_STATE) != nullptr) << ' ' << plugin->parameterCount() << ' '
+        << presets << ' ' << plugin->mainChannels(true) << ' ' << plugin->mainChannels(false) << ' '
+        << plugin->module().path() << '\n'
         << plugin->descriptor().name;
     return {true, out.str()};
 }
@@ -224,9 +222,9 @@ public:
         std::getline(in >> std::ws, info.binary);
         std::getline(in, info.name);
         std::printf("# %s (CLAP, %s): %d parameters, %d presets, %d in, %d out%s%s%s\n",
-                    info.name.c_str(), info.id.c_str(), info.parameters, info.presets,
-                    info.inputs, info.outputs, info.state ? ", state" : "",
-                    info.editor ? ", editor" : "", info.ours() ? " (ours)" : "");
+                    info.name.c_str(), info.id.c_str(), info.parameters, info.presets, info.inputs,
+                    info.outputs, info.state ? ", state" : "", info.editor ? ", editor" : "",
+                    info.ours() ? " (ours)" : "");
         auto subject = std::make_unique<ClapSubject>(info);
         if (info.editor && !std::getenv("DISPLAY")) {
             subject->display.reset(new vsthost::VirtualDisplay);

@@ -153,7 +153,8 @@ void clapOddBounds(Context& c) {
         const std::string where = std::string("activated at ") + k.what;
         std::string error;
         if (!p.activate(44100.0, k.min, k.max, &error)) {
-            if (c.ours() && k.allowed && k.max <= 4096) c.report.fail("(ours) " + where + ": refused");
+            if (c.ours() && k.allowed && k.max <= 4096)
+                c.report.fail("(ours) " + where + ": refused");
             continue;
         }
         if (!p.startProcessing()) {
@@ -191,9 +192,9 @@ void clapZeroFrames(Context& c) {
             p.inputEvents().transport(claphost::transportOf(t), 0);
         }
         hand.play(p);
-        if (k % 10 == 9 && !c.expectOk(rig->process(kFrames, sine(0.25f)),
-                                       "a block after " + std::to_string(k + 1) +
-                                           " calls of 0 frames"))
+        if (k % 10 == 9 &&
+            !c.expectOk(rig->process(kFrames, sine(0.25f)),
+                        "a block after " + std::to_string(k + 1) + " calls of 0 frames"))
             return;
     }
     rig->resetParameters();
@@ -393,9 +394,10 @@ void clapStateGarbage(Context& c) {
     for (int64_t after : {0, 3}) {
         const bool answered = p.saveState(&pieces, {0, after});
         if (c.ours())
-            c.report.expect(!answered, "(ours) state.save answered true into a stream that failed "
-                                       "after " +
-                                           std::to_string(after) + " bytes");
+            c.report.expect(!answered,
+                            "(ours) state.save answered true into a stream that failed "
+                            "after " +
+                                std::to_string(after) + " bytes");
     }
 
     c.report.expect(p.loadState(good), "the real state refused after the garbage");
@@ -576,8 +578,8 @@ void clapParameterTexts(Context& c) {
                 std::memset(buffer, 0x5A, sizeof buffer);
                 const bool answered =
                     params->value_to_text(p.plugin(), info.id, v, buffer, capacity);
-                const std::string where = name + " at " + str(v) + " into " +
-                                          std::to_string(capacity) + " bytes";
+                const std::string where =
+                    name + " at " + str(v) + " into " + std::to_string(capacity) + " bytes";
                 for (size_t k = capacity; k < sizeof buffer; ++k)
                     if (buffer[k] != 0x5A) {
                         c.report.fail(where + ": written past the buffer");
@@ -588,15 +590,15 @@ void clapParameterTexts(Context& c) {
                                     where + ": answered true with no end of text in the buffer");
             }
         }
-        for (const std::string& text : {std::string(), std::string("garbage"), huge,
-                                        std::string("nan"), std::string("1e999"),
-                                        std::string("-"), std::string("\xff\xfe")}) {
+        for (const std::string& text :
+             {std::string(), std::string("garbage"), huge, std::string("nan"), std::string("1e999"),
+              std::string("-"), std::string("\xff\xfe")}) {
             double value = 12345.0;
             const bool answered = params->text_to_value(p.plugin(), info.id, text.c_str(), &value);
             if (c.ours() && answered)
-                c.report.expect(std::isfinite(value),
-                                "(ours) " + name + ": text of " + std::to_string(text.size()) +
-                                    " characters read as " + str(value));
+                c.report.expect(std::isfinite(value), "(ours) " + name + ": text of " +
+                                                          std::to_string(text.size()) +
+                                                          " characters read as " + str(value));
         }
     }
     c.expectOk(rig->run(4, kFrames, sine(0.25f)), "after the texts");

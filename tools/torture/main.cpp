@@ -1,6 +1,7 @@
 // brakvane-torture: drives a VST 2 plug-in (a VST 3 bundle or, with --vst3, module; a .clap or,
-// with --clap, any CLAP library; or, with --lv2, an LV2 plug-in by its URI) through the host's unusual paths, each scenario in a child
-// process of its own with a time limit, and prints one line per scenario:
+// with --clap, any CLAP library; or, with --lv2, an LV2 plug-in by its URI) through the host's
+// unusual paths, each scenario in a child process of its own with a time limit, and prints one line
+// per scenario:
 //   PASS name [(note)]   or   FAIL name: reason
 // then "N passed, M failed". Exit status 0 when all passed, 1 when any failed, 2 when the tool
 // could not run (bad arguments, a binary that gives no effect, no LV2 plug-in of that URI, no
@@ -41,24 +42,22 @@ namespace {
 using namespace torture;
 
 int usage(const char* message) {
-    std::fprintf(stderr,
-                 "brakvane-torture: %s\n"
-                 "usage: brakvane-torture [--timeout SECONDS] [--only TEXT] [--list] [--vst3 | --clap] "
-                 "PLUGIN_PATH\n"
-                 "       brakvane-torture [--timeout SECONDS] [--only TEXT] [--list] --lv2 URI\n"
-                 "       brakvane-torture --version\n"
-                 "  --timeout  time limit of each scenario (default 60)\n"
-                 "  --only     run only the scenarios whose name contains TEXT\n"
-                 "  --list     print the scenarios and what the plug-in must do in each\n"
-                 "  --vst3     PLUGIN_PATH is a VST 3 module and the VST 3 scenarios apply (a "
-                 "bundle,\n"
-                 "             a folder or a name in .vst3, is taken as VST 3 without it)\n"
-                 "  --clap     PLUGIN_PATH is a CLAP library and the CLAP scenarios apply (a name "
-                 "in\n"
-                 "             .clap is taken as CLAP without it)\n"
-                 "  --lv2      the LV2 plug-in of that URI (found in LV2_PATH) and the LV2 "
-                 "scenarios\n",
-                 message);
+    std::fprintf(
+        stderr,
+        "brakvane-torture: %s\n"
+        "usage: brakvane-torture [--timeout SECONDS] [--only TEXT] [--list] [--vst3 | --clap] "
+        "PLUGIN_PATH\n"
+        "       brakvane-torture [--timeout SECONDS] [--only TEXT] [--list] --lv2 URI\n"
+        "       brakvane-torture --version\n"
+        "  --timeout  time limit of each scenario (default 60)\n"
+        "  --only     run only the scenarios whose name contains TEXT\n"
+        "  --list     print the scenarios and what the plug-in must do in each\n"
+        "  --vst3     PLUGIN_PATH is a VST 3 module and the VST 3 scenarios apply (a bundle,\n"
+        "             a folder or a name in .vst3, is taken as VST 3 without it)\n"
+        "  --clap     PLUGIN_PATH is a CLAP library and the CLAP scenarios apply (a name in\n"
+        "             .clap is taken as CLAP without it)\n"
+        "  --lv2      the LV2 plug-in of that URI (found in LV2_PATH) and the LV2 scenarios\n",
+        message);
     return 2;
 }
 
