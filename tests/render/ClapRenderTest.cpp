@@ -87,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         SameRender{"ZamDelay", {"--set", "Time=0.3"}},
         SameRender{"ZamDelay", {"--set", "Sync BPM=1", "--tempo", "93", "--start-bar", "3"}},
         SameRender{"ZamDelay", {"--set", "Sync BPM=1", "--tempo", "77", "--block", "300"}},
-        SameRender{"ZamDelay", {"--set", "Sync BPM=1", "--no-transport"}}));
+        SameRender{"ZamDelay", {"--set", "Sync BPM=1", "--no-transport"}}),
+    [](const ::testing::TestParamInfo<SameRender>& info) {
+        return std::string(info.param.plugin) + "_" + std::to_string(info.index);
+    });
 
 TEST_F(ClapRender, TheTransportAndTheSettingsAreHeard) {
     const std::string delay = clap("ZamDelay");
