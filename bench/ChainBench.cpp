@@ -1,19 +1,21 @@
 // Speed of the signal chain as a host meets it: the built plug-in, loaded by path and driven
 // block by block with a running transport, in each modulation mode; the same modes through the
-// LV2 plug-in, loaded by its descriptor, and the VST 3 bundle, where the build makes one, to show
-// what the adapter costs; next to them the filter stage alone (in-process) and a third-party
-// plug-in on the same input. One table sums it up.
+// LV2 plug-in, loaded by its descriptor, and the VST 3 bundle and the CLAP library, where the
+// build makes them, to show what the adapter costs; next to them the filter stage alone
+// (in-process) and a third-party plug-in on the same input. One table sums it up.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "BenchInput.h"
+#include "ClapHost.h"
 #include "FloatMode.h"
 #include "InProcessHost.h"
 #include "Lv2Host.h"
@@ -257,6 +259,61 @@ void vst3Mode(benchmark::State& state, const ChainMode& mode) {
 }
 #endif
 
+#ifdef BRAKVANE_CLAP_MODULE
+// A CLAP row costs at most this many times the chain row of its mode.
+constexpr double kClapCost = 1.02;
+
+// The same work through the CLAP library, driven as a DAW drives it: program 0 as the first of
+// the presets its discovery tells of, loaded through preset-load, the mode's switches as values
+// over their parameters' ranges (whose ids are the VST 2 indices) flushed while inactive, the
+// transport with every block. The first block, before the timing, hands the settings over.
+void clapMode(benchmark::State& state, const ChainMode& mode) {
+    std::string error;
+    auto plugin = claphost::Plugin::load(BRAKVANE_CLAP_MODULE, &error);
+    if (!plugin) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::vector<claphost::Preset> presets = claphost::discoverPresets(plugin->module());
+    if (presets.empty() || !plugin->loadPreset(presets[0])) {
+        state.SkipWithError("program 0 could not be loaded as a preset");
+        return;
+    }
+    for (const auto& [id, value] : {std::pair<clap_id, float>{kSync, mode.sync},
+                                    {kModSource, mode.modSource},
+                                    {kScrambleDry, mode.scrambleDry},
+                                    {kScrambleWet, mode.scrambleWet}}) {
+        const auto index = plugin->parameterIndex(id);
+        const auto info = index ? plugin->parameterInfo(*index) : std::nullopt;
+        if (!info) {
+            state.SkipWithError("a switch of the mode is no parameter");
+            return;
+        }
+        plugin->setParameter(id, info->min_value + value * (info->max_value - info->min_value));
+    }
+    plugin->flush();
+    if (!plugin->start(bench::kSampleRate, kBlockFrames, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+
+    bench::Transport transport;
+    bench::BlockFeed feed(normalInput());
+    VstTimeInfo time{};
+    auto playBlock = [&] {
+        feed.next();
+        transport.describe(&time);
+        plugin->setTransport(&time);
+        plugin->process(feed.inputs, feed.outputs, kBlockFrames);
+        transport.advance();
+    };
+    playBlock();
+    for (auto _ : state) playBlock();
+    bench::countFrames(state, static_cast<double>(state.iterations()) * kBlockFrames);
+    plugin->stop();
+}
+#endif
+
 // The in-process effect's host: the version, and a transport standing still at the first beat.
 VstTimeInfo stillTime = [] {
     VstTimeInfo info;
@@ -365,38 +422,31 @@ int main(int argc, char** argv) {
         rows.push_back(mode.row);
         timed(benchmark::RegisterBenchmark(mode.row.benchmark, chainMode, mode));
     }
-    // The LV2 plug-in in each mode on music, held against the VST 2 plug-in in that mode. The rows
-    // point into the names: room for all of them first, so that none moves.
-    std::vector<std::pair<std::string, std::string>> lv2Names;  // benchmark, table label
-    lv2Names.reserve(std::size(kChainModes));
-    for (const ChainMode& mode : kChainModes) {
-        if (mode.input != Input::music) continue;
-        const std::string name = mode.row.benchmark;
-        lv2Names.emplace_back("lv2/" + name.substr(name.find('/') + 1),
-                              std::string("LV2 ") + mode.row.mode);
-        rows.push_back({lv2Names.back().first.c_str(),
-                        lv2Names.back().second.c_str(),
-                        0,
-                        0,
-                        {{mode.row.benchmark, kLv2Cost}, {}}});
-        timed(benchmark::RegisterBenchmark(rows.back().benchmark, lv2Mode, mode));
-    }
+    // Each other format's plug-in in each mode on music, held against the VST 2 plug-in in that
+    // mode. The rows point into the names: room for all of them first, so that none moves.
+    std::vector<std::pair<std::string, std::string>> names;  // benchmark, table label
+    names.reserve(3 * std::size(kChainModes));
+    auto formatRows = [&](const char* prefix, const char* label, double cost,
+                          void (*run)(benchmark::State&, const ChainMode&)) {
+        for (const ChainMode& mode : kChainModes) {
+            if (mode.input != Input::music) continue;
+            const std::string name = mode.row.benchmark;
+            names.emplace_back(prefix + name.substr(name.find('/') + 1),
+                               std::string(label) + mode.row.mode);
+            rows.push_back({names.back().first.c_str(),
+                            names.back().second.c_str(),
+                            0,
+                            0,
+                            {{mode.row.benchmark, cost}, {}}});
+            timed(benchmark::RegisterBenchmark(rows.back().benchmark, run, mode));
+        }
+    };
+    formatRows("lv2/", "LV2 ", kLv2Cost, lv2Mode);
 #ifdef BRAKVANE_VST3_BUNDLE
-    // The VST 3 bundle in each mode on music, held against the VST 2 plug-in likewise.
-    std::vector<std::pair<std::string, std::string>> vst3Names;
-    vst3Names.reserve(std::size(kChainModes));
-    for (const ChainMode& mode : kChainModes) {
-        if (mode.input != Input::music) continue;
-        const std::string name = mode.row.benchmark;
-        vst3Names.emplace_back("vst3/" + name.substr(name.find('/') + 1),
-                               std::string("VST 3 ") + mode.row.mode);
-        rows.push_back({vst3Names.back().first.c_str(),
-                        vst3Names.back().second.c_str(),
-                        0,
-                        0,
-                        {{mode.row.benchmark, kVst3Cost}, {}}});
-        timed(benchmark::RegisterBenchmark(rows.back().benchmark, vst3Mode, mode));
-    }
+    formatRows("vst3/", "VST 3 ", kVst3Cost, vst3Mode);
+#endif
+#ifdef BRAKVANE_CLAP_MODULE
+    formatRows("clap/", "CLAP ", kClapCost, clapMode);
 #endif
     timed(benchmark::RegisterBenchmark(kFilterStage, filterStage));
     timed(benchmark::RegisterBenchmark(kThirdParty, thirdParty));

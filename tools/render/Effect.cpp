@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ClapModule.h"
 #include "Failure.h"
 #include "PluginHost.h"
 #include "Vst3Plugin.h"
@@ -79,13 +80,16 @@ std::unique_ptr<Effect> openEffect(const std::string& path, float rate, int32_t 
                                    const PluginSettings& settings) {
     if (isFolder(path) || vst3host::isVst3Path(path))
         return openVst3Effect(path, rate, block, settings);
+    if (claphost::isClapPath(path)) return openClapEffect(path, rate, block, settings);
     std::unique_ptr<vsthost::Plugin> plugin;
     try {
         plugin = loadPlugin(path);
     } catch (const Failure& f) {
-        // A VST 3 module given by its own file has only VST 3's entry.
+        // A VST 3 module or a CLAP library given by a name of no format has only its own entry.
         if (f.code() == kExitPluginEntry && vst3host::Module::load(path, nullptr))
             return openVst3Effect(path, rate, block, settings);
+        if (f.code() == kExitPluginEntry && claphost::Module::load(path, nullptr))
+            return openClapEffect(path, rate, block, settings);
         throw;
     }
     if (isVstPresetPath(settings.preset))

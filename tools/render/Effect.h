@@ -1,6 +1,6 @@
 // The plug-in as the renderer plays it, whatever its format: VST 2 through the host library's
-// Plugin, VST 3 through its Vst3Plugin. Each is loaded and set up as a DAW sets it up before
-// playing, with the same blocks, transport and settings.
+// Plugin, VST 3 through its Vst3Plugin, CLAP through its claphost::Plugin. Each is loaded and set
+// up as a DAW sets it up before playing, with the same blocks, transport and settings.
 #pragma once
 
 #include <cstdint>
@@ -43,12 +43,17 @@ protected:
 
 // Loads the plug-in at path and sets it up at the rate and the largest block: a VST 3 bundle (a
 // folder, or a name in .vst3) or module (a binary whose only entry is VST 3's) through the VST 3
+// host, a CLAP library (a name in .clap, or a binary whose only entry is CLAP's) through the CLAP
 // host, anything else as VST 2. Throws Failure as loadPlugin and setUp do.
 std::unique_ptr<Effect> openEffect(const std::string& path, float rate, int32_t block,
                                    const PluginSettings& settings);
 
 // The VST 3 host's side of openEffect, for a path known to be VST 3's.
 std::unique_ptr<Effect> openVst3Effect(const std::string& path, float rate, int32_t block,
+                                       const PluginSettings& settings);
+
+// The CLAP host's side, for a path known to be a CLAP library's: its first plug-in.
+std::unique_ptr<Effect> openClapEffect(const std::string& path, float rate, int32_t block,
                                        const PluginSettings& settings);
 
 // Whether a program file is a .vstpreset by its name; otherwise it is VST 2's .fxp or .fxb.

@@ -16,10 +16,10 @@ constexpr const char* kHelp = R"(Usage: brakvane-render [options] INPUT OUTPUT
        brakvane-render [options] -o DIR INPUT...
        brakvane-render --list [options]
        brakvane-render --demo DIR [options]
-       brakvane-render --save-preset FILE.fxp|FILE.vstpreset | --save-bank FILE.fxb [options]
+       brakvane-render --save-preset FILE.fxp|FILE.vstpreset|FILE | --save-bank FILE.fxb [options]
 
-Plays an audio file through a VST 2 or VST 3 plug-in as a host playing from a bar would, and
-writes the result. The plug-in is the one --plugin names, or else the first brakvane.so found
+Plays an audio file through a VST 2, VST 3 or CLAP plug-in as a host playing from a bar would,
+and writes the result. The plug-in is the one --plugin names, or else the first brakvane.so found
 beside this program, in ../lib/vst from it, ~/.vst, each folder of LXVST_PATH (separated by
 colons), /usr/local/lib/vst or /usr/lib/vst.
 
@@ -32,8 +32,8 @@ Modes:
                      extension (the name of its format for an input without one); DIR is an
                      existing folder (see "Several inputs" below)
   --list             print the plug-in's identity, its programs and every parameter (index,
-                     name, value, display, label; a VST 3 plug-in's by id, with its units)
-                     after the settings are applied
+                     name, value, display, label; a VST 3 plug-in's by id, with its units; a
+                     CLAP plug-in's by id, with its range) after the settings are applied
   --demo DIR         synthesise a four-bar drum and bass loop (44100 Hz, stereo, 16-bit),
                      write it as DIR/dry-loop.wav, render it through every program into
                      DIR/NN-NAME.wav and draw DIR/NN-NAME.png for each (1200 x 600 pixels);
@@ -46,25 +46,31 @@ Modes:
   --version          print this program's name and version
 
 Options:
-  --plugin PATH      the plug-in to load: a VST 2 binary, or a VST 3 bundle (a folder or a
-                     name ending in .vst3) or module (a binary whose only entry is VST 3's)
+  --plugin PATH      the plug-in to load: a VST 2 binary, a VST 3 bundle (a folder or a
+                     name ending in .vst3) or module (a binary whose only entry is VST 3's),
+                     or a CLAP library (a name ending in .clap, or a binary whose only entry
+                     is CLAP's; its first plug-in)
   --program N|NAME   select a program by number (from 0) or by its name (any case, spaces
-                     or not); a VST 3 plug-in's through its program-change parameter
+                     or not); a VST 3 plug-in's through its program-change parameter; a CLAP
+                     plug-in's programs are the presets its library's preset discovery tells
+                     of, loaded through its preset-load
   --set NAME=VALUE   set a parameter, by its name (any case, spaces or not: "Bit Crusher",
-                     bitcrusher) or index (a VST 3 plug-in's: its title, or its id), to VALUE
-                     from 0 to 1; repeatable; applied after the program, in the order given;
-                     --list shows the names
+                     bitcrusher) or index (a VST 3 or CLAP plug-in's: its title or name, or
+                     its id), to VALUE from 0 to 1 (a CLAP plug-in's over its range: its minimum
+                     plus VALUE times the range); repeatable; applied after the program, in the
+                     order given; --list shows the names
   --bank FILE        load a bank of programs (.fxb): each program's name and values; then
                      --program chooses the one that plays, by number or by its name in the
                      bank (default: the bank's current program if it names one, else 0)
   --preset FILE      load one program (.fxp) into the current program: its name, then every
                      parameter's value in index order, as a host loads it; for a VST 3
                      plug-in a .vstpreset file: its component's state (and its controller's),
-                     which holds the program too
+                     which holds the program too; for a CLAP plug-in a file of its state as
+                     its state extension saves it (any name but .fxp, .fxb and .vstpreset)
   --save-preset FILE write the current program, as the plug-in holds it after all the other
                      options and before playing, as an .fxp file: its name and every parameter's
                      value (readouts as they stand then); for a VST 3 plug-in FILE.vstpreset,
-                     its component's and its controller's states
+                     its component's and its controller's states; for a CLAP plug-in its state
   --save-bank FILE   write every program as an .fxb file: the current one as --save-preset
                      does, each other one as selecting it gives it
   --tempo BPM        tempo in quarter notes per minute (default 120; the demo loop follows it)
@@ -126,7 +132,8 @@ unknown program or parameter, an interrupt) stops the run at once; files already
 Settings apply in this order, wherever they stand on the command line: --bank, --program,
 --preset, then each --set in the order given; every file and name is checked before any is
 applied. Program files are the .fxp and .fxb files hosts exchange, without chunks, and a VST 3
-plug-in's .vstpreset files (the format goes by the extension; a VST 3 plug-in has no banks).
+plug-in's .vstpreset files (the format goes by the extension; a VST 3 plug-in has no banks), and
+a CLAP plug-in's states (a CLAP plug-in has no banks either).
 One for another plug-in (another unique id or class id), with another number of parameters or
 programs, short, corrupt, or holding a value that is not a finite number is refused (exit 9). Values outside 0 to
 1 are passed on as they stand, unlike those of --set: they are what a plug-in answered when the

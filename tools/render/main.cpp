@@ -1,4 +1,5 @@
-// brakvane-render: plays an audio file through a VST 2 or VST 3 plug-in from the command line.
+// brakvane-render: plays an audio file through a VST 2, VST 3 or CLAP plug-in from the command
+// line.
 #include <cstdio>
 #include <exception>
 

@@ -63,6 +63,7 @@ private:
 const Format& vst2Format();
 const Format& lv2Format();
 const Format& vst3Format();
+const Format& clapFormat();
 
 // Tells why the tool could not run at all; the exit status that says so.
 int cannotRun(const std::string& why);

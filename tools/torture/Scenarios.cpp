@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ClapScenarios.h"
 #include "Lv2Scenarios.h"
 #include "Vst2Scenarios.h"
 #include "Vst3Scenarios.h"
@@ -57,6 +58,7 @@ const std::vector<Scenario>& scenarios() {
     const Format* const vst2 = &vst2Format();
     const Format* const lv2 = &lv2Format();
     const Format* const vst3 = &vst3Format();
+    const Format* const clap = &clapFormat();
     static const std::vector<Scenario> table = {
         // Call orders, and when an LV2 host connects the ports
         {"connect-at-run",
@@ -275,6 +277,58 @@ const std::vector<Scenario>& scenarios() {
          "and a block processed while it is open: getSize gives a size, a window appears inside "
          "the parent, and none is left after removed, nor any handler on the run loop",
          viewOpenClose, vst3},
+        // What a CLAP host activates, hands over and calls from its threads
+        {"odd-bounds",
+         "activated with 1 to 1, 4096 to 4096 and 1 to INT32_MAX frames, blocks at the bounds: "
+         "finite output; with the least above the most, 0 to 512 and 1 to UINT32_MAX, refused or "
+         "survived with output written (ours: takes every allowed one up to 4096)",
+         clapOddBounds, clap},
+        {"zero-frames",
+         "a hundred process calls of 0 frames with a parameter value, a note or a transport in "
+         "each, a normal block after every tenth: finite output",
+         clapZeroFrames, clap},
+        {"events-odd",
+         "events out of order, at and past the block's end, a thousand at one frame, values "
+         "outside the range, NaN and infinite, unknown parameters, types, spaces and sizes, notes "
+         "with wildcards, odd MIDI, MIDI 2, SysEx and nonsense transports: output written (ours: "
+         "finite); then finite within 0.5 s",
+         clapEventsOdd, clap},
+        {"state-garbage",
+         "state.load with no bytes, random bytes (up to 1 MiB), every prefix of the real state, "
+         "each of its bytes turned over and bytes after it, streams of a byte a call and streams "
+         "that fail, a block after each: output written (ours: finite, the real state taken a byte "
+         "a read, refused from a stream that failed halfway with the state unchanged, saved a byte "
+         "a write as at once, and false into a stream that fails); normal input then finite "
+         "within 0.5 s",
+         clapStateGarbage, clap},
+        {"threads-allowed",
+         "every block on a thread of its own, processing stopped and started on others, then "
+         "states saved and loaded and parameters read on the main thread while another "
+         "processes: finite output, and the host itself broke no rule",
+         clapThreadsAllowed, clap},
+        {"wrong-threads",
+         "main-thread calls made where hosts are known to get it wrong (states on a worker "
+         "thread, parameters and texts on the audio thread, deactivate and activate there, a "
+         "preset and a flush on a worker thread): output written (ours: finite); the host's "
+         "thread check knew them; then finite within 0.5 s",
+         clapWrongThreads, clap},
+        {"life-cycle-broken",
+         "process straight after init, start_processing before activate, reset and deactivate "
+         "before it, activate twice, start and stop processing twice, deactivate twice, a block "
+         "after each: survived (ours: output finite while active)",
+         clapLifeCycleBroken, clap},
+        {"parameter-texts",
+         "value_to_text of every parameter at its bounds, beyond them, NaN and infinite into "
+         "buffers of 0, 1, 8 and 256 bytes writes nothing past the buffer and ends what it "
+         "answers for; text_to_value of empty, garbage, huge and odd texts is survived (ours: "
+         "what it answers is finite)",
+         clapParameterTexts, clap},
+        {"editor-open-close",
+         "the gui created, set into a real X11 parent, shown and destroyed 100 times, hidden and "
+         "shown again every tenth, the main loop turned and a block processed while it is open: "
+         "get_size gives a size, a window appears inside the parent, none is left after destroy, "
+         "nor any timer or descriptor registered",
+         clapEditorOpenClose, clap},
         // Editor
         {"editor-open-close",
          "open and close 100 times in a real X11 parent window while another thread changes "

@@ -1,6 +1,7 @@
-// brakvane-torture: drives a VST 2 plug-in (a VST 3 bundle or, with --vst3, module; or, with
-// --lv2, an LV2 plug-in by its URI) through the host's unusual paths, each scenario in a child
-// process of its own with a time limit, and prints one line per scenario:
+// brakvane-torture: drives a VST 2 plug-in (a VST 3 bundle or, with --vst3, module; a .clap or,
+// with --clap, any CLAP library; or, with --lv2, an LV2 plug-in by its URI) through the host's
+// unusual paths, each scenario in a child process of its own with a time limit, and prints one line
+// per scenario:
 //   PASS name [(note)]   or   FAIL name: reason
 // then "N passed, M failed". Exit status 0 when all passed, 1 when any failed, 2 when the tool
 // could not run (bad arguments, a binary that gives no effect, no LV2 plug-in of that URI, no
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "ClapModule.h"
 #include "Format.h"
 #include "Isolate.h"
 #include "Library.h"
@@ -40,21 +42,22 @@ namespace {
 using namespace torture;
 
 int usage(const char* message) {
-    std::fprintf(stderr,
-                 "brakvane-torture: %s\n"
-                 "usage: brakvane-torture [--timeout SECONDS] [--only TEXT] [--list] [--vst3] "
-                 "PLUGIN_PATH\n"
-                 "       brakvane-torture [--timeout SECONDS] [--only TEXT] [--list] --lv2 URI\n"
-                 "       brakvane-torture --version\n"
-                 "  --timeout  time limit of each scenario (default 60)\n"
-                 "  --only     run only the scenarios whose name contains TEXT\n"
-                 "  --list     print the scenarios and what the plug-in must do in each\n"
-                 "  --vst3     PLUGIN_PATH is a VST 3 module and the VST 3 scenarios apply (a "
-                 "bundle,\n"
-                 "             a folder or a name in .vst3, is taken as VST 3 without it)\n"
-                 "  --lv2      the LV2 plug-in of that URI (found in LV2_PATH) and the LV2 "
-                 "scenarios\n",
-                 message);
+    std::fprintf(
+        stderr,
+        "brakvane-torture: %s\n"
+        "usage: brakvane-torture [--timeout SECONDS] [--only TEXT] [--list] [--vst3 | --clap] "
+        "PLUGIN_PATH\n"
+        "       brakvane-torture [--timeout SECONDS] [--only TEXT] [--list] --lv2 URI\n"
+        "       brakvane-torture --version\n"
+        "  --timeout  time limit of each scenario (default 60)\n"
+        "  --only     run only the scenarios whose name contains TEXT\n"
+        "  --list     print the scenarios and what the plug-in must do in each\n"
+        "  --vst3     PLUGIN_PATH is a VST 3 module and the VST 3 scenarios apply (a bundle,\n"
+        "             a folder or a name in .vst3, is taken as VST 3 without it)\n"
+        "  --clap     PLUGIN_PATH is a CLAP library and the CLAP scenarios apply (a name in\n"
+        "             .clap is taken as CLAP without it)\n"
+        "  --lv2      the LV2 plug-in of that URI (found in LV2_PATH) and the LV2 scenarios\n",
+        message);
     return 2;
 }
 
@@ -94,7 +97,7 @@ void tell(const std::string& name, const Verdict& verdict, int* passed, int* fai
 int main(int argc, char** argv) {
     int timeout = 60;
     std::string only, path, lv2;
-    bool list = false, vst3 = false;
+    bool list = false, vst3 = false, clap = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--version") {
@@ -110,6 +113,8 @@ int main(int argc, char** argv) {
             list = true;
         } else if (arg == "--vst3") {
             vst3 = true;
+        } else if (arg == "--clap") {
+            clap = true;
         } else if (arg == "--lv2" && i + 1 < argc) {
             lv2 = argv[++i];
         } else if (!arg.empty() && arg[0] == '-') {
@@ -120,10 +125,17 @@ int main(int argc, char** argv) {
             return usage("one plug-in at a time");
         }
     }
-    if (!lv2.empty() && (!path.empty() || vst3)) return usage("a VST plug-in or --lv2, not both");
-    if (!path.empty() && (vst3host::isVst3Path(path) || vst3host::modulePath(path) != path))
+    if (!lv2.empty() && (!path.empty() || vst3 || clap))
+        return usage("a plug-in's path or --lv2, not both");
+    if (vst3 && clap) return usage("--vst3 or --clap, not both");
+    if (!path.empty() && claphost::isClapPath(path)) clap = true;
+    if (!path.empty() && !clap &&
+        (vst3host::isVst3Path(path) || vst3host::modulePath(path) != path))
         vst3 = true;
-    const Format& format = !lv2.empty() ? lv2Format() : vst3 ? vst3Format() : vst2Format();
+    const Format& format = !lv2.empty() ? lv2Format()
+                           : clap       ? clapFormat()
+                           : vst3       ? vst3Format()
+                                        : vst2Format();
     if (list) {
         for (const Scenario& s : scenarios())
             if (s.appliesTo(format))
