@@ -70,19 +70,6 @@ std::vector<double> numbersIn(const std::string& text) {
 
 }  // namespace
 
-tresult Controller::queryInterface(const TUID iid, void** obj) {
-    return offered(offer<FUnknown, IEditController>(iid, this, obj) ||
-                       offer<IPluginBase, IEditController>(iid, this, obj) ||
-                       offer<IEditController>(iid, this, obj) || offer<IUnitInfo>(iid, this, obj),
-                   obj);
-}
-
-uint32_t Controller::release() {
-    const uint32_t left = refs_.drop();
-    if (left == 0) delete this;
-    return left;
-}
-
 Controller::~Controller() { terminate(); }
 
 tresult Controller::initialize(FUnknown* context) {

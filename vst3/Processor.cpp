@@ -186,21 +186,6 @@ private:
     int32_t last_ = 0;
 };
 
-tresult Processor::queryInterface(const TUID iid, void** obj) {
-    return offered(offer<FUnknown, IComponent>(iid, this, obj) ||
-                       offer<IPluginBase, IComponent>(iid, this, obj) ||
-                       offer<IComponent>(iid, this, obj) ||
-                       offer<IAudioProcessor>(iid, this, obj) ||
-                       offer<IProcessContextRequirements>(iid, this, obj),
-                   obj);
-}
-
-uint32_t Processor::release() {
-    const uint32_t left = refs_.drop();
-    if (left == 0) delete this;
-    return left;
-}
-
 tresult Processor::initialize(FUnknown*) {
     if (core_) return kResultFalse;
     {
