@@ -102,10 +102,8 @@ float Controller::hostValue(int32_t index) const {
 
 tresult Controller::setComponentState(IBStream* stream) {
     if (!core_) return kNotInitialized;
-    uint8_t bytes[state_record::kSize + 1];
-    const size_t size = readStream(stream, bytes, sizeof bytes);
     state_record::State state;
-    if (!state_record::read(bytes, size, &state)) return kResultFalse;
+    if (!readState(stream, &state)) return kResultFalse;
     core_->restore(0, state);
     readEffect();
     return kResultOk;

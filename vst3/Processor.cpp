@@ -275,10 +275,8 @@ void Processor::takeState() {
 
 tresult Processor::setState(IBStream* stream) {
     if (!core_) return kNotInitialized;
-    uint8_t bytes[state_record::kSize + 1];
-    const size_t size = readStream(stream, bytes, sizeof bytes);
     state_record::State state;
-    if (!state_record::read(bytes, size, &state)) return kResultFalse;
+    if (!readState(stream, &state)) return kResultFalse;
     states_.post(state);
     if (!active_) takeState();  // no block runs meanwhile
     return kResultOk;
