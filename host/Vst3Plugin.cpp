@@ -17,24 +17,24 @@ using namespace vst3;
 
 namespace {
 
-// The folder of a bundle's module for this build's processor and system.
+// The folder of a bundle's module for this build's processor and system, and the module's suffix.
 #if defined(_WIN32)
 constexpr const char* kBundleFolder = "x86_64-win";
-constexpr const char* kModuleSuffix = ".vst3";
 #elif defined(__x86_64__)
 constexpr const char* kBundleFolder = "x86_64-linux";
-constexpr const char* kModuleSuffix = ".so";
 #elif defined(__aarch64__)
 constexpr const char* kBundleFolder = "aarch64-linux";
-constexpr const char* kModuleSuffix = ".so";
 #elif defined(__i386__)
 constexpr const char* kBundleFolder = "i386-linux";
-constexpr const char* kModuleSuffix = ".so";
 #elif defined(__arm__)
 constexpr const char* kBundleFolder = "armv7l-linux";
-constexpr const char* kModuleSuffix = ".so";
 #else
 #error "no VST 3 bundle folder known for this processor"
+#endif
+#if defined(_WIN32)
+constexpr const char* kModuleSuffix = ".vst3";
+#else
+constexpr const char* kModuleSuffix = ".so";
 #endif
 
 bool isFolder(const std::string& path) {
@@ -46,17 +46,37 @@ std::string text(const char* field, size_t size) {
     return std::string(field, strnlen(field, size));
 }
 
+// Takes the handler's entries out of a run loop's list: kInvalidArgument when it had none.
+template <typename Entry, typename Handler>
+tresult unregister(std::vector<Entry>& list, Handler* handler) {
+    const size_t before = list.size();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const Entry& e) { return e.handler.get() == handler; }),
+               list.end());
+    return list.size() < before ? kResultOk : kInvalidArgument;
+}
+
+// The state of a component or a controller; false when it refused.
+template <typename Part>
+bool stateOf(Part* part, std::vector<uint8_t>* bytes) {
+    MemoryStream stream;
+    if (part->getState(&stream) != kResultOk) return false;
+    *bytes = stream.bytes();
+    return true;
+}
+
 int64_t nowMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-// Hands IMessage and IAttributeList out to the components, and our run loop to a plug-in that
-// asks its context for one.
-class HostContext : public HostObject<Lifetime::shared, IHostApplication> {
+// A host object of the interface I that hands our run loop out as well, to a plug-in that asks it
+// for one, and keeps what the plug-in asks of it in the log.
+template <typename I>
+class OffersRunLoop : public HostObject<Lifetime::shared, I> {
 public:
-    HostContext(CallLog& log, RunLoop* runLoop)
+    OffersRunLoop(CallLog& log, RunLoop* runLoop)
         : log_(log), runLoop_(Ref<RunLoop>::share(runLoop)) {}
 
     tresult VST3_CALL queryInterface(const TUID iid, void** obj) override {
@@ -65,8 +85,21 @@ public:
             *obj = static_cast<IRunLoop*>(runLoop_.get());
             return kResultOk;
         }
-        return HostObject::queryInterface(iid, obj);
+        return HostObject<Lifetime::shared, I>::queryInterface(iid, obj);
     }
+
+protected:
+    CallLog& log_;
+
+private:
+    Ref<RunLoop> runLoop_;
+};
+
+// Hands IMessage and IAttributeList out to the components.
+class HostContext : public OffersRunLoop<IHostApplication> {
+public:
+    using OffersRunLoop::OffersRunLoop;
+
     tresult VST3_CALL getName(String128 name) override {
         toUtf16("Brakvane test host", name, 128);
         return kResultOk;
@@ -87,10 +120,6 @@ public:
         made->release();
         return r;
     }
-
-private:
-    CallLog& log_;
-    Ref<RunLoop> runLoop_;
 };
 
 // The controller's edits and requests, kept in the log.
@@ -129,18 +158,10 @@ private:
 };
 
 // The view's frame: a resize is granted at once, and our run loop is asked of it.
-class PlugFrame : public HostObject<Lifetime::shared, IPlugFrame> {
+class PlugFrame : public OffersRunLoop<IPlugFrame> {
 public:
-    PlugFrame(CallLog& log, RunLoop* runLoop) : log_(log), runLoop_(Ref<RunLoop>::share(runLoop)) {}
+    using OffersRunLoop::OffersRunLoop;
 
-    tresult VST3_CALL queryInterface(const TUID iid, void** obj) override {
-        if (obj && sameUid(iid, IRunLoop::iid.bytes)) {
-            runLoop_->addRef();
-            *obj = static_cast<IRunLoop*>(runLoop_.get());
-            return kResultOk;
-        }
-        return HostObject::queryInterface(iid, obj);
-    }
     tresult VST3_CALL resizeView(IPlugView* view, ViewRect* size) override {
         if (!view || !size) return kInvalidArgument;
         log_.record({HostCall::resizeView, static_cast<uint32_t>(size->right - size->left),
@@ -151,10 +172,6 @@ public:
             return kResultOk;
         return view->onSize(size);
     }
-
-private:
-    CallLog& log_;
-    Ref<RunLoop> runLoop_;
 };
 
 }  // namespace
@@ -279,11 +296,7 @@ tresult RunLoop::registerEventHandler(IEventHandler* handler, FileDescriptor fd)
 
 tresult RunLoop::unregisterEventHandler(IEventHandler* handler) {
     log_.record({HostCall::unregisterEventHandler});
-    const size_t before = fds_.size();
-    fds_.erase(std::remove_if(fds_.begin(), fds_.end(),
-                              [&](const Fd& f) { return f.handler.get() == handler; }),
-               fds_.end());
-    return fds_.size() < before ? kResultOk : kInvalidArgument;
+    return unregister(fds_, handler);
 }
 
 tresult RunLoop::registerTimer(ITimerHandler* handler, TimerInterval milliseconds) {
@@ -296,11 +309,7 @@ tresult RunLoop::registerTimer(ITimerHandler* handler, TimerInterval millisecond
 
 tresult RunLoop::unregisterTimer(ITimerHandler* handler) {
     log_.record({HostCall::unregisterTimer});
-    const size_t before = timers_.size();
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                                 [&](const Timer& t) { return t.handler.get() == handler; }),
-                  timers_.end());
-    return timers_.size() < before ? kResultOk : kInvalidArgument;
+    return unregister(timers_, handler);
 }
 
 void RunLoop::runOnce(int timeoutMilliseconds) {
@@ -747,10 +756,7 @@ int32_t Plugin::program() {
 }
 
 bool Plugin::componentState(std::vector<uint8_t>* bytes) {
-    MemoryStream stream;
-    if (component_->getState(&stream) != kResultOk) return false;
-    *bytes = stream.bytes();
-    return true;
+    return stateOf(component_.get(), bytes);
 }
 
 tresult Plugin::setComponentState(const std::vector<uint8_t>& bytes) {
@@ -764,10 +770,7 @@ tresult Plugin::setComponentState(const std::vector<uint8_t>& bytes) {
 }
 
 bool Plugin::controllerState(std::vector<uint8_t>* bytes) {
-    MemoryStream stream;
-    if (controller_->getState(&stream) != kResultOk) return false;
-    *bytes = stream.bytes();
-    return true;
+    return stateOf(controller_.get(), bytes);
 }
 
 tresult Plugin::setControllerState(const std::vector<uint8_t>& bytes) {
