@@ -104,8 +104,7 @@ TEST_F(StateTest, AStateRoundTripsThroughAnotherInstance) {
 }
 
 TEST_F(StateTest, AStreamThatHandsItsBytesOverInPartsIsReadWhole) {
-    MemoryStream stream(recordOf(awkward()));
-    stream.largestRead = 5;
+    StreamInParts stream(recordOf(awkward()), 5);
     ASSERT_EQ(plugin->component->setState(&stream), kResultOk);
     EXPECT_EQ(plugin->state(), recordOf(awkward()));
 }
