@@ -161,12 +161,7 @@ TEST_F(StateTest, AStateRestoredWhileProcessingTakesEffectAtTheNextBlock) {
             ASSERT_EQ(plugin->setState(recordOf(saved)), kResultOk);
             EXPECT_EQ(plugin->state(), recordOf(saved)) << "before the block";
         }
-        Plugin::Block block;
-        block.in[0] = &in.l[b];
-        block.in[1] = &in.r[b];
-        block.out[0] = &heard.l[b];
-        block.out[1] = &heard.r[b];
-        block.frames = 512;
+        Plugin::Block block = blockOf(in, heard, b, 512);
         ASSERT_EQ(plugin->process(block), kResultOk);
     }
     EXPECT_EQ(plugin->state(), recordOf(saved));

@@ -255,22 +255,6 @@ tresult Plugin::setState(const std::vector<uint8_t>& bytes) {
     return controller->setComponentState(&again);
 }
 
-ProcessContext contextOf(double samplePos, double sampleRate, double ppqPos, double barStartPos,
-                         double tempo, bool playing) {
-    using C = ProcessContext;
-    ProcessContext c{};
-    c.state = (playing ? static_cast<uint32_t>(C::kPlaying) : 0u) | C::kProjectTimeMusicValid |
-              C::kBarPositionValid | C::kTempoValid | C::kTimeSigValid;
-    c.sampleRate = sampleRate;
-    c.projectTimeSamples = static_cast<TSamples>(samplePos);
-    c.projectTimeMusic = ppqPos;
-    c.barPositionMusic = barStartPos;
-    c.tempo = tempo;
-    c.timeSigNumerator = 4;
-    c.timeSigDenominator = 4;
-    return c;
-}
-
 Uid processorClass() {
     const auto& w = identity::kVst3ProcessorId;
     return makeUid(w[0], w[1], w[2], w[3]);

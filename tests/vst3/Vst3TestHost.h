@@ -166,10 +166,6 @@ public:
     HostApplication application;
 };
 
-// The same time information as a ProcessContext: a host that counts in quarter notes.
-ProcessContext contextOf(double samplePos, double sampleRate, double ppqPos, double barStartPos,
-                         double tempo, bool playing);
-
 // The Uids of the module's classes, from src/Identity.h.
 Uid processorClass();
 Uid controllerClass();
