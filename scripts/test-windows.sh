@@ -3,8 +3,9 @@
 # (scripts/build-windows.sh), checks their exports and the DLLs they need, renders the reference
 # through the Linux plug-in, runs the wine test program against each DLL (and the 64-bit one
 # against the bundle too) in a fresh wine prefix of its own width, then the editor's test program
-# on a display of its own (Xvfb), and compares each DLL's and the bundle's renders with the Linux
-# ones byte for byte, and the bundle's with the 64-bit DLL's. Exits non-zero on any failure.
+# (the bundle's view too) on a display of its own (Xvfb), and compares each DLL's and the
+# bundle's renders with the Linux ones byte for byte, and the bundle's with the 64-bit DLL's.
+# Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -125,9 +126,9 @@ under_wine() {  # label, WINEARCH, build folder, and the folder's VST 3 bundle w
   status=0
   # The display lasts until the prefix's last wine process has ended.
   (cd "$dir" && WINEPREFIX=$prefix "$on_xvfb" sh -c 'status=0
-    timeout 120 wine brakvane_wine_editor.exe brakvane.dll </dev/null || status=$?
+    timeout 120 wine brakvane_wine_editor.exe brakvane.dll "$@" </dev/null || status=$?
     timeout 120 wineserver -w || true
-    exit $status') >"$dir/wine-editor.raw" 2>&1 || status=$?
+    exit $status' sh ${bundle:+"$bundle"}) >"$dir/wine-editor.raw" 2>&1 || status=$?
   tr -d '\r' <"$dir/wine-editor.raw" >"$dir/wine-editor.log"
   cat "$dir/wine-editor.log"
   count "$dir/wine-editor.log"
