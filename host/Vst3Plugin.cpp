@@ -1,6 +1,5 @@
 #include "Vst3Plugin.h"
 
-#include <poll.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -36,6 +35,20 @@ constexpr const char* kModuleSuffix = ".vst3";
 #else
 constexpr const char* kModuleSuffix = ".so";
 #endif
+
+// Windows takes either slash in a path, and joins with its own.
+#if defined(_WIN32)
+constexpr const char* kSeparators = "/\\";
+constexpr const char* kSeparator = "\\";
+#else
+constexpr const char* kSeparators = "/";
+constexpr const char* kSeparator = "/";
+#endif
+
+std::string withoutTrailingSeparators(std::string path) {
+    while (path.size() > 1 && std::strchr(kSeparators, path.back())) path.pop_back();
+    return path;
+}
 
 bool isFolder(const std::string& path) {
     struct stat s {};
@@ -178,18 +191,17 @@ public:
 
 std::string modulePath(const std::string& path) {
     if (!isFolder(path)) return path;
-    std::string bundle = path;
-    while (bundle.size() > 1 && bundle.back() == '/') bundle.pop_back();
-    const size_t slash = bundle.rfind('/');
+    const std::string bundle = withoutTrailingSeparators(path);
+    const size_t slash = bundle.find_last_of(kSeparators);
     std::string stem = bundle.substr(slash == std::string::npos ? 0 : slash + 1);
     if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".vst3") == 0)
         stem.resize(stem.size() - 5);
-    return bundle + "/Contents/" + kBundleFolder + "/" + stem + kModuleSuffix;
+    return bundle + kSeparator + "Contents" + kSeparator + kBundleFolder + kSeparator + stem +
+           kModuleSuffix;
 }
 
 bool isVst3Path(const std::string& path) {
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    const std::string p = withoutTrailingSeparators(path);
     return p.size() > 5 && p.compare(p.size() - 5, 5, ".vst3") == 0;
 }
 
@@ -287,13 +299,6 @@ const ClassInfo* Module::firstOf(const char* category) const {
     return nullptr;
 }
 
-tresult RunLoop::registerEventHandler(IEventHandler* handler, FileDescriptor fd) {
-    if (!handler || fd < 0) return kInvalidArgument;
-    log_.record({HostCall::registerEventHandler, static_cast<uint32_t>(fd)});
-    fds_.push_back({Ref<IEventHandler>::share(handler), fd});
-    return kResultOk;
-}
-
 tresult RunLoop::unregisterEventHandler(IEventHandler* handler) {
     log_.record({HostCall::unregisterEventHandler});
     return unregister(fds_, handler);
@@ -316,19 +321,8 @@ void RunLoop::runOnce(int timeoutMilliseconds) {
     int64_t now = nowMilliseconds();
     int64_t wait = timeoutMilliseconds;
     for (const Timer& t : timers_) wait = std::min(wait, std::max<int64_t>(t.due - now, 0));
-    std::vector<pollfd> polled;
-    for (const Fd& f : fds_) polled.push_back({f.fd, POLLIN, 0});
-    poll(polled.data(), polled.size(), static_cast<int>(wait));
-    // Handlers may unregister themselves or others while called: call from copies, and only
-    // those still registered.
-    const std::vector<Fd> fds = fds_;
-    for (size_t i = 0; i < polled.size(); ++i) {
-        if (!(polled[i].revents & (POLLIN | POLLHUP))) continue;
-        const bool registered = std::any_of(fds_.begin(), fds_.end(), [&](const Fd& f) {
-            return f.handler.get() == fds[i].handler.get();
-        });
-        if (registered) fds[i].handler->onFDIsSet(fds[i].fd);
-    }
+    dispatch(static_cast<int>(wait));
+    // As the platform's handlers are: from a copy, and only those still registered.
     now = nowMilliseconds();
     const std::vector<Timer> timers = timers_;
     for (const Timer& t : timers) {
@@ -784,7 +778,7 @@ std::optional<ViewRect> Plugin::editorSize() {
     return r;
 }
 
-bool Plugin::openEditor(unsigned long window, std::string* error) {
+bool Plugin::openEditor(void* parent, std::string* error) {
     auto fail = [&](const char* reason) {
         if (error) *error = reason;
         view_.reset();
@@ -793,11 +787,10 @@ bool Plugin::openEditor(unsigned long window, std::string* error) {
     if (view_) return true;
     view_ = Ref<IPlugView>::adopt(controller_->createView(ViewType::kEditor));
     if (!view_) return fail("the controller made no editor view");
-    if (view_->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultOk)
-        return fail("the view does not embed into an X11 window");
+    if (view_->isPlatformTypeSupported(RunLoop::kPlatformType) != kResultOk)
+        return fail("the view does not embed into this platform's windows");
     view_->setFrame(static_cast<IPlugFrame*>(frame_.get()));
-    if (view_->attached(reinterpret_cast<void*>(window), kPlatformTypeX11EmbedWindowID) !=
-        kResultOk) {
+    if (view_->attached(parent, RunLoop::kPlatformType) != kResultOk) {
         view_->setFrame(nullptr);
         return fail("the view refused to attach");
     }
