@@ -20,14 +20,8 @@ namespace vst3plugin {
 
 class View;
 
-class Controller final : public vst3::IEditController, public vst3::IUnitInfo {
+class Controller final : public EffectPart<vst3::IEditController, vst3::IUnitInfo> {
 public:
-    Controller() = default;
-
-    vst3::tresult VST3_CALL queryInterface(const vst3::TUID iid, void** obj) override;
-    uint32_t VST3_CALL addRef() override { return refs_.add(); }
-    uint32_t VST3_CALL release() override;
-
     vst3::tresult VST3_CALL initialize(vst3::FUnknown* context) override;
     vst3::tresult VST3_CALL terminate() override;
 
@@ -92,13 +86,12 @@ public:
     vst3::FUnknown* hostContext() const { return context_; }
 
 private:
-    ~Controller();
+    ~Controller() override;
     std::string textOfId(vst3::ParamID id, double normalized);
     float effectValue(int32_t index) const;
     // The host's values become what the effect holds now, and the view follows.
     void readEffect();
 
-    RefCount refs_;
     std::unique_ptr<adapter::Core> core_;
     vst3::FUnknown* context_ = nullptr;
     vst3::IComponentHandler* handler_ = nullptr;

@@ -79,7 +79,9 @@ Stereo renderVst2(const Stereo& in, const RenderSetup& setup) {
             std::stable_sort(here.begin(), here.end(),
                              [](const Change& a, const Change& c) { return a.index < c.index; });
             for (const Change& c : here) {
-                if (c.index == Change::kProgram)
+                if (c.index == Change::kBypass)
+                    ADD_FAILURE() << "the VST 2 plug-in has no bypass";
+                else if (c.index == Change::kProgram)
                     plugin->setProgram(static_cast<int32_t>(c.value));
                 else
                     plugin->setParameter(c.index, c.value);

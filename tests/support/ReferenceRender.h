@@ -23,9 +23,11 @@ struct Stereo {
 Stereo signal(size_t frames, unsigned seed = 1);
 
 // A setting at a frame of the render, as the effect's value; or, with index kProgram, a program
-// change to the program value, which comes before the settings of its frame.
+// change to the program value, which comes before the settings of its frame; or, with index
+// kBypass, the VST 3 bypass switched on (1) or off (0), which the VST 2 plug-in has not.
 struct Change {
     static constexpr int32_t kProgram = -1;
+    static constexpr int32_t kBypass = -2;
     int64_t frame;
     int32_t index;
     float value;
