@@ -8,7 +8,8 @@
 # LV2 bundle through Debian's validator and tools, its Turtle files equal to build/'s, and the
 # aarch64 lv2apply's renders equal to the renderer's and to the build machine's lv2apply with
 # build/'s bundle; the VST 3 bundle's tests through its module, its exports, and every program
-# rendered through it equal to build/'s bundle's renders byte for byte.
+# rendered through it equal to build/'s bundle's renders byte for byte; and the same of the CLAP
+# plug-in: its tests through brakvane.clap, its exports, every program equal to build/'s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -17,5 +18,5 @@ scripts/install-deps.sh
 scripts/build-arm64.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs" --target brakvane brakvane-render brakvane_lv2_bundle \
-  brakvane_vst3
+  brakvane_vst3 brakvane_clap
 ctest --preset arm64 -j "$jobs"

@@ -10,6 +10,7 @@ folder=$1
 reference=$2
 shift 2
 ours=("$@")
+source "$(dirname "$0")/programs.sh"
 
 programs=$("$reference" --list | sed -n 's/^Programs (\([0-9]*\),.*/\1/p')
 if [ -z "$programs" ] || [ "$programs" -eq 0 ]; then
@@ -46,22 +47,4 @@ program() {
   [ -s "$result" ] || echo ok >"$result"
 }
 
-jobs=$(nproc)
-for ((p = 0; p < programs; p++)); do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-  program "$p" >"$folder/log-$p" 2>&1 &
-done
-wait || true
-
-equal=0
-for ((p = 0; p < programs; p++)); do
-  if [ "$(cat "$folder/result-$p" 2>/dev/null)" = ok ]; then
-    echo "program $p: the same bytes"
-    equal=$((equal + 1))
-  else
-    echo "program $p differs:"
-    sed 's/^/  /' "$folder/result-$p" "$folder/log-$p" 2>/dev/null || echo "  (no result)"
-  fi
-done
-echo "$equal of $programs programs render the same bytes as the reference"
-[ "$equal" -eq "$programs" ]
+every_program "$folder" "$programs" "as the reference"
