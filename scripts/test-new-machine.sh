@@ -4,8 +4,9 @@
 # this checkout into a new user's home with git archive, and in the root (chroot, with /proc, /sys
 # and /dev bound): runs scripts/demo.sh as root; installs the build for that user with
 # `cmake --install build`, renders the dry loop with the installed brakvane-render through the
-# installed plug-in, which it finds by itself, and through the installed VST 3 bundle, and runs
-# the installed tools; installs the build into a prefix too; runs the demo again as that user in a fresh copy of the tree, into a new
+# installed plug-in, which it finds by itself, and through the installed VST 3 bundle and CLAP
+# plug-in, and runs the installed tools; installs the build into a prefix too and renders through
+# the CLAP plug-in there; runs the demo again as that user in a fresh copy of the tree, into a new
 # folder, and compares both demos byte for byte; and asks the root's apt to install every package
 # list of lib/packages.sh (--simulate), so that a package renamed in Debian is caught.
 #
@@ -128,8 +129,8 @@ files_are() {  # folder, then the names it must hold, sorted
   listed=$(ls -A "$folder" | tr '\n' ' ')
   [ "$listed" = "$* " ] || fail "$folder holds: $listed; expected: $*"
 }
-installed_as_built() {  # vst, vst3, lv2 and bin folders, the build folder
-  local vst=$1 vst3=$2 lv2=$3 bin=$4 build=$5 file tool contents
+installed_as_built() {  # vst, vst3, clap, lv2 and bin folders, the build folder
+  local vst=$1 vst3=$2 clap=$3 lv2=$4 bin=$5 build=$6 file tool contents
   files_are "$vst" brakvane.so
   contents=$(uname -m)-linux
   files_are "$vst3" brakvane.vst3
@@ -138,6 +139,9 @@ installed_as_built() {  # vst, vst3, lv2 and bin folders, the build folder
   files_are "$vst3/brakvane.vst3/Contents/$contents" brakvane.so
   cmp "$build/brakvane.vst3/Contents/$contents/brakvane.so" \
     "$vst3/brakvane.vst3/Contents/$contents/brakvane.so"
+  files_are "$clap" brakvane.clap
+  cmp "$build/brakvane.clap" "$clap/brakvane.clap"
+  [ -x "$clap/brakvane.clap" ] || fail "$clap/brakvane.clap is not executable"
   files_are "$lv2" brakvane.lv2
   files_are "$lv2/brakvane.lv2" brakvane.ttl brakvane_lv2.so brakvane_lv2_ui.so manifest.ttl \
     presets.ttl
@@ -188,7 +192,7 @@ install_for_user() {
   in_root user '
     cd "$1"
     cmake --install build
-    installed_as_built ~/.vst ~/.vst3 ~/.lv2 ~/.local/bin build
+    installed_as_built ~/.vst ~/.vst3 ~/.clap ~/.lv2 ~/.local/bin build
     ~/.local/bin/brakvane-render --list >~/list.txt
     grep -qxF "Plug-in     $HOME/.vst/brakvane.so" ~/list.txt ||
       fail "the installed renderer does not load ~/.vst/brakvane.so: $(head -n 1 ~/list.txt)"
@@ -209,6 +213,14 @@ install_for_user() {
     build/brakvane-render --plugin build/brakvane.vst3 "$dry" ~/renders/built-vst3.wav
     cmp ~/renders/built-vst3.wav ~/renders/installed-vst3.wav
     cmp ~/renders/installed.wav ~/renders/installed-vst3.wav
+    # And so does the installed CLAP plug-in.
+    ~/.local/bin/brakvane-render --plugin ~/.clap/brakvane.clap --list >~/list-clap.txt
+    grep -qxF "Plug-in     $HOME/.clap/brakvane.clap" ~/list-clap.txt ||
+      fail "the installed renderer does not load ~/.clap/brakvane.clap:" \
+        "$(head -n 1 ~/list-clap.txt)"
+    ~/.local/bin/brakvane-render --plugin ~/.clap/brakvane.clap "$dry" \
+      ~/renders/installed-clap.wav
+    cmp ~/renders/installed.wav ~/renders/installed-clap.wav
     ~/.local/bin/brakvane-panel ~/renders/panel.png
     [ "$(head -c 4 ~/renders/panel.png | od -An -c | tr -d " ")" = "211PNG" ] ||
       fail "the installed panel wrote no PNG"
@@ -219,7 +231,12 @@ install_into_prefix() {
   in_root user '
     cd "$1"
     cmake --install build --prefix ~/prefix
-    installed_as_built ~/prefix/lib/vst ~/prefix/lib/vst3 ~/prefix/lib/lv2 ~/prefix/bin build
+    installed_as_built ~/prefix/lib/vst ~/prefix/lib/vst3 ~/prefix/lib/clap ~/prefix/lib/lv2 \
+      ~/prefix/bin build
+    # The renderer in the prefix through the CLAP plug-in there renders as the built one.
+    ~/prefix/bin/brakvane-render --plugin ~/prefix/lib/clap/brakvane.clap \
+      build/demo/dry-loop.wav ~/renders/prefix-clap.wav
+    cmp ~/renders/built.wav ~/renders/prefix-clap.wav
   ' "$tree"
 }
 
@@ -265,7 +282,8 @@ step "a new Debian 12 root (mmdebstrap, essential packages and apt) with user $u
 step "HEAD into $tree" copy_tree brakvane
 step "scripts/demo.sh as root" demo_as_root
 step "cmake --install build for $user; the installed renderer, plug-in and panel" install_for_user
-step "cmake --install build --prefix ~/prefix" install_into_prefix
+step "cmake --install build --prefix ~/prefix; its renderer through its CLAP plug-in" \
+  install_into_prefix
 step "scripts/demo.sh as $user in a fresh copy, the same demo byte for byte" demo_as_user
 step "every package list of scripts/lib/packages.sh known to the root's apt" package_lists_known
 echo "a new machine: $steps steps in $((SECONDS - start)) s"
