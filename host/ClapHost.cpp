@@ -1,7 +1,6 @@
 #include "ClapHost.h"
 
 #include <dirent.h>
-#include <poll.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -170,35 +169,6 @@ const void* Plugin::hostExtension(const clap_host_t*, const char* id) {
                             p.timers_.end());
             return p.timers_.size() < before;
         }};
-    static const clap_host_posix_fd_support_t fds = {
-        [](const clap_host_t* h, int fd, clap_posix_fd_flags_t flags) {
-            Plugin& p = *of(h);
-            p.record(HostCall::registerFd, static_cast<uint32_t>(fd), flags);
-            const bool known =
-                std::any_of(p.fds_.begin(), p.fds_.end(), [&](const Fd& f) { return f.fd == fd; });
-            if (fd < 0 || known) return false;
-            p.fds_.push_back({fd, flags});
-            return true;
-        },
-        [](const clap_host_t* h, int fd, clap_posix_fd_flags_t flags) {
-            Plugin& p = *of(h);
-            p.record(HostCall::modifyFd, static_cast<uint32_t>(fd), flags);
-            for (Fd& f : p.fds_)
-                if (f.fd == fd) {
-                    f.flags = flags;
-                    return true;
-                }
-            return false;
-        },
-        [](const clap_host_t* h, int fd) {
-            Plugin& p = *of(h);
-            p.record(HostCall::unregisterFd, static_cast<uint32_t>(fd));
-            const size_t before = p.fds_.size();
-            p.fds_.erase(std::remove_if(p.fds_.begin(), p.fds_.end(),
-                                        [&](const Fd& f) { return f.fd == fd; }),
-                         p.fds_.end());
-            return p.fds_.size() < before;
-        }};
     static const clap_host_preset_load_t presetLoad = {
         [](const clap_host_t* h, uint32_t kind, const char*, const char* key, int32_t error,
            const char* message) {
@@ -224,12 +194,12 @@ const void* Plugin::hostExtension(const clap_host_t*, const char* id) {
         {CLAP_EXT_NOTE_NAME, &noteName},
         {CLAP_EXT_GUI, &gui},
         {CLAP_EXT_TIMER_SUPPORT, &timers},
-        {CLAP_EXT_POSIX_FD_SUPPORT, &fds},
+        {CLAP_EXT_POSIX_FD_SUPPORT, descriptorSupport()},
         {CLAP_EXT_PRESET_LOAD, &presetLoad},
         {CLAP_EXT_PRESET_LOAD_COMPAT, &presetLoad},
     };
     for (const auto& o : offered)
-        if (std::strcmp(id, o.id) == 0) return o.extension;
+        if (std::strcmp(id, o.id) == 0) return o.extension;  // null: not on this platform
     return nullptr;
 }
 
@@ -609,7 +579,7 @@ bool Plugin::guiSupported(const char* api, bool floating) const {
     return gui && mainCall("gui.is_api_supported") && gui->is_api_supported(plugin_, api, floating);
 }
 
-bool Plugin::openEditor(unsigned long window, std::string* error) {
+bool Plugin::openEditor(void* window, std::string* error) {
     auto fail = [&](const char* reason) {
         if (error) *error = reason;
         return false;
@@ -618,16 +588,16 @@ bool Plugin::openEditor(unsigned long window, std::string* error) {
     const auto* gui = static_cast<const clap_plugin_gui_t*>(extension(CLAP_EXT_GUI));
     if (!gui) return fail("the plug-in has no gui extension");
     if (!mainCall("gui")) return fail("the editor is the main thread's");
-    if (!gui->is_api_supported(plugin_, CLAP_WINDOW_API_X11, false))
-        return fail("the editor does not embed into an X11 window");
-    if (!gui->create(plugin_, CLAP_WINDOW_API_X11, false)) return fail("gui.create failed");
+    if (!gui->is_api_supported(plugin_, kWindowApi, false))
+        return fail("the editor does not embed into this platform's windows");
+    if (!gui->create(plugin_, kWindowApi, false)) return fail("gui.create failed");
     guiCreated_ = true;
-    gui->set_scale(plugin_, 1.0);  // X11 counts physical pixels; a refusal changes nothing
+    gui->set_scale(plugin_, 1.0);  // we count physical pixels; a refusal changes nothing
     gui->can_resize(plugin_);
     uint32_t width = 0, height = 0;
     clap_window_t parent{};
-    parent.api = CLAP_WINDOW_API_X11;
-    parent.x11 = window;
+    parent.api = kWindowApi;
+    parent.ptr = window;  // an X11 window's id and an HWND alike: pointer-sized on either system
     const char* refused = !gui->get_size(plugin_, &width, &height) ? "gui.get_size failed"
                           : !gui->set_parent(plugin_, &parent)     ? "gui.set_parent failed"
                           : !gui->show(plugin_)                    ? "gui.show failed"
@@ -680,30 +650,11 @@ bool Plugin::hideEditor() {
 void Plugin::runOnce(int timeoutMilliseconds) {
     if (!mainCall("the main loop")) return;
     int64_t now = nowMilliseconds();
-    int64_t wait = std::max(timeoutMilliseconds, 0);
-    for (const Timer& t : timers_) wait = std::min(wait, std::max<int64_t>(t.due - now, 0));
-    std::vector<pollfd> polled;
-    for (const Fd& f : fds_) {
-        short events = 0;
-        if (f.flags & CLAP_POSIX_FD_READ) events |= POLLIN;
-        if (f.flags & CLAP_POSIX_FD_WRITE) events |= POLLOUT;
-        polled.push_back({f.fd, events, 0});
-    }
-    poll(polled.data(), polled.size(), static_cast<int>(wait));
-
+    int64_t longest = std::max(timeoutMilliseconds, 0);
+    for (const Timer& t : timers_) longest = std::min(longest, std::max<int64_t>(t.due - now, 0));
     // The plug-in may unregister descriptors and timers while called: only those still
     // registered are called.
-    const auto* onFd =
-        static_cast<const clap_plugin_posix_fd_support_t*>(extension(CLAP_EXT_POSIX_FD_SUPPORT));
-    for (const pollfd& p : polled) {
-        clap_posix_fd_flags_t flags = 0;
-        if (p.revents & POLLIN) flags |= CLAP_POSIX_FD_READ;
-        if (p.revents & POLLOUT) flags |= CLAP_POSIX_FD_WRITE;
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) flags |= CLAP_POSIX_FD_ERROR;
-        const bool registered =
-            std::any_of(fds_.begin(), fds_.end(), [&](const Fd& f) { return f.fd == p.fd; });
-        if (flags && registered && onFd) onFd->on_fd(plugin_, p.fd, flags);
-    }
+    wait(static_cast<int>(longest));
     const auto* onTimer =
         static_cast<const clap_plugin_timer_support_t*>(extension(CLAP_EXT_TIMER_SUPPORT));
     now = nowMilliseconds();

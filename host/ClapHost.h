@@ -2,9 +2,10 @@
 // of ours and driven as a DAW drives it: activation at a rate and frame bounds, processing with
 // audio buffers, input events (parameter values at their times, notes, MIDI, the transport),
 // output events read back, parameters, states through our streams, audio and note ports, note
-// names, latency, the editor in an X11 window, presets by their load keys. The host's extensions:
-// log, thread-check, params, state, gui, timer-support, posix-fd-support, latency, tail,
-// note-ports, audio-ports, note-name and preset-load; what the plug-in asks of them is logged.
+// names, latency, the editor in the platform's window (X11 on Linux, Win32 on Windows), presets by
+// their load keys. The host's extensions: log, thread-check, params, state, gui, timer-support,
+// posix-fd-support (on Linux), latency, tail, note-ports, audio-ports, note-name and preset-load;
+// what the plug-in asks of them is logged.
 //
 // The interface's thread and life-cycle rules are kept by this class itself: the main thread is
 // the one that created the instance; the audio thread is whichever thread makes the
@@ -197,11 +198,11 @@ public:
         return loadPreset(preset.locationKind, preset.location, preset.loadKey);
     }
 
-    // The editor, embedded into the X11 window given, in the interface's order (create,
-    // set_scale, can_resize, get_size, set_parent, show). Timers and descriptors it registers
-    // run from the caller's loop: runOnce.
-    bool guiSupported(const char* api = CLAP_WINDOW_API_X11, bool floating = false) const;
-    bool openEditor(unsigned long window, std::string* error = nullptr);
+    // The editor, embedded into the native window given (an X11 window's id on Linux, an HWND on
+    // Windows), in the interface's order (create, set_scale, can_resize, get_size, set_parent,
+    // show). Timers and descriptors it registers run from the caller's loop: runOnce.
+    bool guiSupported(const char* api = kWindowApi, bool floating = false) const;
+    bool openEditor(void* parent, std::string* error = nullptr);
     void closeEditor();
     bool editorOpen() const { return guiCreated_; }
     std::optional<std::pair<uint32_t, uint32_t>> editorSize() const;
@@ -210,8 +211,9 @@ public:
     bool showEditor();
     bool hideEditor();
 
-    // The caller's main loop: waits up to timeout for a registered descriptor to be ready,
-    // calls the plug-in's on_fd for those that are and on_timer for the timers due, then its
+    // The caller's main loop: waits up to timeout for a registered descriptor to be ready (on
+    // Windows, for the thread's messages, which it dispatches), calls the plug-in's on_fd for
+    // those that are and on_timer for the timers due, then its
     // on_main_thread if it asked for a callback, and its params.flush if it asked for one while
     // inactive; an editor whose window the plug-in says it lost is destroyed. Only on the main
     // thread.
@@ -226,6 +228,9 @@ public:
     std::vector<HostCall> calls(HostCall::Kind kind) const { return log_.of(kind); }
     void clearCalls() { log_.clear(); }
 
+    // The window system the editor embeds into: CLAP_WINDOW_API_X11 or CLAP_WINDOW_API_WIN32.
+    static const char* const kWindowApi;
+
 private:
     Plugin();
     bool instantiate(const std::string& id, std::string* error, LoadFailure* failure);
@@ -235,6 +240,11 @@ private:
     bool broke(const char* call, const std::string& rule) const;
     void endAudioCall();
     void preparePorts();
+    // The platform's part of the main loop (ClapHost_posix.cpp, ClapHost_win32.cpp): waits up
+    // to the time given for what the plug-in waits on and hands it over.
+    void wait(int milliseconds);
+    // The host's posix-fd-support, null where the platform has none to offer.
+    static const void* descriptorSupport();
 
     static Plugin* of(const clap_host_t* host) { return static_cast<Plugin*>(host->host_data); }
     static const void* hostExtension(const clap_host_t* host, const char* id);

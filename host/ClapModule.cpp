@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -27,11 +25,6 @@ std::recursive_mutex registryLock;
 std::map<std::string, std::weak_ptr<Module>>& registry() {
     static std::map<std::string, std::weak_ptr<Module>> open;
     return open;
-}
-
-std::string realPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
 }  // namespace
@@ -102,7 +95,7 @@ std::shared_ptr<Module> Module::open(const std::string& file, std::string* error
     };
     struct stat s {};
     if (stat(file.c_str(), &s) != 0) return fail(LoadFailure::notFound, "no such file");
-    const std::string key = realPath(file);
+    const std::string key = pluginhost::realPath(file);
 
     std::lock_guard<std::recursive_mutex> lock(registryLock);
     if (auto shared = registry()[key].lock()) return shared;

@@ -29,6 +29,10 @@ private:
     void* handle_ = nullptr;
 };
 
+// The path as the system resolves it (absolute, links followed), by which one binary is known
+// whatever the path it was named by; the path itself where it does not resolve.
+std::string realPath(const std::string& path);
+
 // A binary whose one entry function hands out descriptors by index, as LV2's lv2_descriptor and
 // lv2ui_descriptor do.
 template <typename Descriptor>

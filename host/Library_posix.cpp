@@ -1,5 +1,8 @@
 #include <dlfcn.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include "Library.h"
 
 namespace pluginhost {
@@ -18,5 +21,10 @@ bool Library::open(const std::string& path, std::string* error, Unload unload) {
 }
 
 void* Library::symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+
+std::string realPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
 
 }  // namespace pluginhost

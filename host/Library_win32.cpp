@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "Library.h"
 
 namespace pluginhost {
@@ -41,6 +43,11 @@ bool Library::open(const std::string& path, std::string* error, Unload unload) {
 void* Library::symbol(const char* name) const {
     return handle_ ? reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name))
                    : nullptr;
+}
+
+std::string realPath(const std::string& path) {
+    char resolved[MAX_PATH];
+    return _fullpath(resolved, path.c_str(), sizeof resolved) ? std::string(resolved) : path;
 }
 
 }  // namespace pluginhost

@@ -62,7 +62,7 @@ TEST(ClapEditorTest, EmbedsTheEditorIntoAnX11WindowAndTakesItAwayOnDestroy) {
         ASSERT_NE(plugin, nullptr) << error;
         EXPECT_TRUE(plugin->guiSupported());
         EXPECT_FALSE(plugin->editorSize());  // no editor yet
-        ASSERT_TRUE(plugin->openEditor(parent, &error)) << error;
+        ASSERT_TRUE(plugin->openEditor(reinterpret_cast<void*>(parent), &error)) << error;
         EXPECT_TRUE(plugin->editorOpen());
         const auto size = plugin->editorSize();
         ASSERT_TRUE(size);
@@ -80,7 +80,8 @@ TEST(ClapEditorTest, EmbedsTheEditorIntoAnX11WindowAndTakesItAwayOnDestroy) {
         EXPECT_FALSE(plugin->editorOpen());
         EXPECT_TRUE(turnUntil(*plugin, [&] { return children() == 0; }));
         EXPECT_TRUE(plugin->calls(HostCall::ruleBroken).empty());
-        ASSERT_TRUE(plugin->openEditor(parent, &error)) << error;  // again, then gone with it
+        ASSERT_TRUE(plugin->openEditor(reinterpret_cast<void*>(parent), &error))
+            << error;  // again, then gone with it
     }
     EXPECT_TRUE([&] {
         for (int i = 0; i < 500 && children() != 0; ++i) usleep(10000);

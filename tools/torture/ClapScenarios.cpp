@@ -616,7 +616,7 @@ void clapEditorOpenClose(Context& c) {
     for (int round = 1; round <= 100; ++round) {
         const std::string when = "open " + std::to_string(round);
         std::string error;
-        if (!p.openEditor(window.id(), &error)) return void(c.report.fail(when + ": " + error));
+        if (!p.openEditor(window.parent(), &error)) return void(c.report.fail(when + ": " + error));
         const auto size = p.editorSize();
         if (!size || size->first == 0 || size->second == 0)
             return void(c.report.fail(when + ": get_size gave no size"));
