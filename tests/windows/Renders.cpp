@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "ClapHost.h"
 #include "SteadyTransport.h"
 #include "Vst3Plugin.h"
 #include "VstHost.h"
@@ -88,6 +89,20 @@ bool renderVst2(const std::string& path, int program, std::vector<float>* outL,
     return true;
 }
 
+// The input through a started plug-in of our host library (VST 3 or CLAP), which takes the
+// transport as its own format tells it, then stopped.
+template <typename HostedPlugin>
+void playStarted(HostedPlugin& plugin, std::vector<float>* outL, std::vector<float>* outR) {
+    play(
+        [&](int at, float** in, float** out, int frames) {
+            const VstTimeInfo time = kTransport.at(at);
+            plugin.setTransport(&time);
+            plugin.process(in, out, frames);
+        },
+        outL, outR);
+    plugin.stop();
+}
+
 // As a VST 3 host plays: set up and started, then the program through its parameter in a call of
 // its own, and the transport as each block's process context.
 bool renderVst3(const std::string& path, int program, std::vector<float>* outL,
@@ -100,14 +115,24 @@ bool renderVst3(const std::string& path, int program, std::vector<float>* outL,
         return false;
     }
     plugin->flush();
-    play(
-        [&](int at, float** in, float** out, int frames) {
-            const VstTimeInfo time = kTransport.at(at);
-            plugin->setTransport(&time);
-            plugin->process(in, out, frames);
-        },
-        outL, outR);
-    plugin->stop();
+    playStarted(*plugin, outL, outR);
+    return true;
+}
+
+// As a CLAP host plays: the program the preset of that number among those the library's discovery
+// tells of, loaded through preset-load before activation; then active and processing, with the
+// transport as each block's.
+bool renderClap(const std::string& path, int program, std::vector<float>* outL,
+                std::vector<float>* outR, std::string* error) {
+    std::unique_ptr<claphost::Plugin> plugin = claphost::Plugin::load(path, error);
+    if (!plugin) return false;
+    const std::vector<claphost::Preset> presets = claphost::discoverPresets(plugin->module());
+    if (program >= static_cast<int>(presets.size()) || !plugin->loadPreset(presets[program])) {
+        if (error) *error = path + ": no preset " + std::to_string(program) + " to load";
+        return false;
+    }
+    if (!plugin->start(kSampleRate, kLargestBlock, error)) return false;
+    playStarted(*plugin, outL, outR);
     return true;
 }
 
@@ -122,9 +147,10 @@ std::string renderFileName(int program) {
 bool renderProgram(const std::string& pluginPath, int program, const std::string& file, float* peak,
                    std::string* error) {
     std::vector<float> outL, outR;
-    const bool rendered = vst3host::isVst3Path(pluginPath)
-                              ? renderVst3(pluginPath, program, &outL, &outR, error)
-                              : renderVst2(pluginPath, program, &outL, &outR, error);
+    const bool rendered =
+        vst3host::isVst3Path(pluginPath)   ? renderVst3(pluginPath, program, &outL, &outR, error)
+        : claphost::isClapPath(pluginPath) ? renderClap(pluginPath, program, &outL, &outR, error)
+                                           : renderVst2(pluginPath, program, &outL, &outR, error);
     if (!rendered) return false;
 
     std::vector<float> interleaved(2 * kFrames);

@@ -1,7 +1,7 @@
 // The renders that the Windows DLL and the Linux plug-in must agree on, sample for sample: one
 // fixed stereo input played through each program of a fresh effect, under a fixed transport,
-// with the C library's rand() started afresh for each. The plug-in is the VST 2 binary, or the
-// VST 3 bundle (or module) by a path that ends in .vst3.
+// with the C library's rand() started afresh for each. The plug-in is the VST 2 binary, the VST 3
+// bundle (or module) by a path that ends in .vst3, or the CLAP library by one that ends in .clap.
 #pragma once
 
 #include <string>

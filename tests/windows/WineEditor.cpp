@@ -2,10 +2,11 @@
 // editor opened into it, its child window found and read back pixel by pixel, the user's mouse
 // and keys posted to it as the system delivers them, each followed by the host's message loop
 // and its editor idle; then closing, reopening, and a host that destroys its window first. With
-// a VST 3 bundle, its view attached to such a window through our host library, whose message
-// loop gives it its idle: read back as the DLL's editor is, a click, and the window gone with it.
+// a VST 3 bundle or a CLAP library, its editor attached to such a window through our host
+// library, whose main loop gives it its idle: read back as the DLL's editor is, a click, and the
+// window gone with it.
 //
-//   brakvane_wine_editor brakvane.dll [brakvane.vst3]
+//   brakvane_wine_editor brakvane.dll [brakvane.vst3|brakvane.clap]...
 //
 // One line per check, then "N passed, M failed"; the exit status is non-zero on any failure.
 #include <windows.h>
@@ -14,11 +15,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Checks.h"
+#include "ClapHost.h"
 #include "MyVstLayout.h"
 #include "ParameterTable.h"
 #include "Png.h"
@@ -440,92 +443,153 @@ void hostWindowFirst(Checks& c, vsthost::Plugin& p, HMODULE module) {
             "idle and effEditClose after that: the window class is gone", className);
 }
 
-// The host's loop turned until done() holds, the view's timer among its messages; false if it
-// never does.
-template <typename Done>
-bool turnUntil(vst3host::Plugin& p, Done done) {
+// The host's loop turned once by turn() until done() holds, the editor's timer among its
+// messages; false if it never does.
+template <typename Turn, typename Done>
+bool turnUntil(Turn turn, Done done) {
     for (int turns = 0; turns < 500; ++turns) {
         if (done()) return true;
-        p.runLoop().runOnce(10);
+        turn();
     }
     return done();
 }
 
-bool isSync(const vst3host::HostCall& call, vst3host::HostCall::Kind kind) {
-    return call.kind == kind && call.id == static_cast<uint32_t>(kSync);
+std::string valueEdit(double value) {
+    std::ostringstream out;
+    out << "value " << value;
+    return out.str();
 }
 
-// The VST 3 view in a host's window: drawn as the DLL's editor draws, once the host's loop has
-// turned; a click on Sync is one edit of the host's, and the lit key shows; removed, its window
-// goes.
-void vst3Editor(Checks& c, const std::string& bundle) {
-    std::string error;
-    auto p = vst3host::Plugin::load(bundle, &error);
-    if (!c.check(p != nullptr, "VST 3: load " + bundle, error)) return;
-    const HMODULE module = GetModuleHandleA(p->module().path().c_str());
-    const Panel panel(module);
-    const ButtonImage button(module);
+// An editor of another format, opened through our host library into a host's window: its format's
+// name, its module, and what the host does with it.
+struct HostedEditor {
+    std::string format;  // "VST 3", "CLAP"
+    HMODULE module = nullptr;
+    std::function<bool(HWND, std::string*)> open;
+    std::function<void()> turn;  // the host's loop, once
+    // What the host heard of Sync so far, in order: "begin", "value 1", "end".
+    std::function<std::vector<std::string>()> syncEdits;
+    std::function<void()> close;
+};
+
+// The editor in a host's window: drawn as the DLL's editor draws, once the host's loop has turned;
+// a click on Sync is one edit of the host's, and the lit key shows; closed, its window goes.
+void hostedEditor(Checks& c, const HostedEditor& e) {
+    const std::string f = e.format + ": ";
+    const Panel panel(e.module);
+    const ButtonImage button(e.module);
     c.check(panel.valid() && button.valid(),
-            "VST 3: the panel picture and the button image from the module");
+            f + "the panel picture and the button image from the module");
     HWND host = createHostWindow();
-    if (!c.check(host != nullptr, "VST 3: a top-level host window on the display")) return;
+    if (!c.check(host != nullptr, f + "a top-level host window on the display")) return;
     if (!panel.valid() || !button.valid()) return;
 
-    p->setParameter(kSync, 0.0);
-    if (!c.check(p->openEditor(host, &error), "VST 3: the view attached to the host's HWND", error))
-        return;
-    HWND child = editorWindow(c, host, module, "the VST 3 view");
+    std::string error;
+    if (!c.check(e.open(host, &error), f + "the editor attached to the host's HWND", error)) return;
+    HWND child = editorWindow(c, host, e.module, "the " + e.format + " editor");
     if (!child) return;
     auto shows = [&](bool lit) {
         const Picture shown(child, Picture::screen);
         return shown.valid() && marginsDiffer(shown, panel).empty() &&
                syncButtonDiffers(shown, button, lit).empty();
     };
-    const bool drawn = turnUntil(*p, [&] { return shows(false); });
+    const bool drawn = turnUntil(e.turn, [&] { return shows(false); });
     {
         const Picture shown(child, Picture::screen);
-        c.check(drawn, "VST 3: the margins show the panel picture exactly, Sync its grey key",
+        c.check(drawn, f + "the margins show the panel picture exactly, Sync its grey key",
                 shown.valid()
                     ? marginsDiffer(shown, panel) + " " + syncButtonDiffers(shown, button, false)
                     : "no pixels read back");
-        c.equal("VST 3: navy border at (1,1)", str(shown.at(1, 1)), str({24, 31, 71}));
+        c.equal(f + "navy border at (1,1)", str(shown.at(1, 1)), str({24, 31, 71}));
     }
 
     PostMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, at(310, 150));
     PostMessageA(child, WM_LBUTTONUP, 0, at(310, 150));
-    auto edited = [&] {
-        for (const vst3host::HostCall& call : p->calls())
-            if (isSync(call, vst3host::HostCall::endEdit)) return true;
-        return false;
-    };
-    turnUntil(*p, edited);
-    std::vector<vst3host::HostCall> gesture;
-    for (const vst3host::HostCall& call : p->calls())
-        if (call.id == static_cast<uint32_t>(kSync) &&
-            (call.kind == vst3host::HostCall::beginEdit ||
-             call.kind == vst3host::HostCall::performEdit ||
-             call.kind == vst3host::HostCall::endEdit))
-            gesture.push_back(call);
-    std::ostringstream seen;
-    for (const auto& call : gesture) seen << call.kind << ":" << call.value << " ";
-    c.check(gesture.size() == 3 && isSync(gesture[0], vst3host::HostCall::beginEdit) &&
-                isSync(gesture[1], vst3host::HostCall::performEdit) && gesture[1].value == 1.0 &&
-                isSync(gesture[2], vst3host::HostCall::endEdit),
-            "VST 3: a click on Sync: begin edit, Sync performed as 1, end edit", seen.str());
-    c.check(turnUntil(*p, [&] { return shows(true); }),
-            "VST 3: the Sync button shows its red lamp after the click");
+    turnUntil(e.turn, [&] {
+        const std::vector<std::string> edits = e.syncEdits();
+        return !edits.empty() && edits.back() == "end";
+    });
+    std::string seen;
+    for (const std::string& edit : e.syncEdits()) seen += edit + "; ";
+    c.equal(f + "a click on Sync: begin edit, Sync set to 1, end edit", seen,
+            "begin; value 1; end; ");
+    c.check(turnUntil(e.turn, [&] { return shows(true); }),
+            f + "the Sync button shows its red lamp after the click");
 
-    p->closeEditor();
+    e.close();
     c.check(!IsWindow(child) && !FindWindowExA(host, nullptr, nullptr, nullptr),
-            "VST 3: removed, the view's window is gone");
+            f + "closed, the editor's window is gone");
     DestroyWindow(host);
+}
+
+// The VST 3 view, its idle from our run loop, its edits the component handler's calls.
+void vst3Editor(Checks& c, const std::string& bundle) {
+    std::string error;
+    auto p = vst3host::Plugin::load(bundle, &error);
+    if (!c.check(p != nullptr, "VST 3: load " + bundle, error)) return;
+    p->setParameter(kSync, 0.0);
+    HostedEditor e;
+    e.format = "VST 3";
+    e.module = GetModuleHandleA(p->module().path().c_str());
+    e.open = [&](HWND host, std::string* error) { return p->openEditor(host, error); };
+    e.turn = [&] { p->runLoop().runOnce(10); };
+    e.syncEdits = [&] {
+        std::vector<std::string> edits;
+        for (const vst3host::HostCall& call : p->calls()) {
+            if (call.id != static_cast<uint32_t>(kSync)) continue;
+            if (call.kind == vst3host::HostCall::beginEdit) edits.push_back("begin");
+            if (call.kind == vst3host::HostCall::performEdit)
+                edits.push_back(valueEdit(call.value));
+            if (call.kind == vst3host::HostCall::endEdit) edits.push_back("end");
+        }
+        return edits;
+    };
+    e.close = [&] { p->closeEditor(); };
+    hostedEditor(c, e);
+}
+
+// The CLAP editor, its idle from our main loop's timers, its edits the output events of the
+// flushes it asks for (the plug-in is not processing).
+void clapEditor(Checks& c, const std::string& path) {
+    std::string error;
+    auto p = claphost::Plugin::load(path, &error);
+    if (!c.check(p != nullptr, "CLAP: load " + path, error)) return;
+    p->setParameter(kSync, 0.0);
+    c.check(p->flush(), "CLAP: Sync set off through a flush");
+    std::vector<std::string> edits;
+    HostedEditor e;
+    e.format = "CLAP";
+    e.module = GetModuleHandleA(p->module().path().c_str());
+    e.open = [&](HWND host, std::string* error) {
+        if (!p->openEditor(host, error)) return false;
+        const auto size = p->editorSize();
+        c.check(size && size->first == static_cast<uint32_t>(kWidth) &&
+                    size->second == static_cast<uint32_t>(kHeight) && !p->editorCanResize(),
+                "CLAP: gui.get_size is the panel's, and it cannot be resized");
+        return true;
+    };
+    // A flush the plug-in asked for is made at the end of the turn, and its events are new.
+    e.turn = [&] {
+        const size_t asked = p->calls(claphost::HostCall::requestFlush).size();
+        p->runOnce(10);
+        if (p->calls(claphost::HostCall::requestFlush).size() == asked) return;
+        for (const claphost::EventList::ParamEvent& event : p->outputEvents().paramEvents()) {
+            if (event.id != static_cast<clap_id>(kSync)) continue;
+            if (event.type == CLAP_EVENT_PARAM_GESTURE_BEGIN) edits.push_back("begin");
+            if (event.type == CLAP_EVENT_PARAM_VALUE) edits.push_back(valueEdit(event.value));
+            if (event.type == CLAP_EVENT_PARAM_GESTURE_END) edits.push_back("end");
+        }
+    };
+    e.syncEdits = [&] { return edits; };
+    e.close = [&] { p->closeEditor(); };
+    hostedEditor(c, e);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s PLUGIN.dll [BUNDLE.vst3]\n", argv[0]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PLUGIN.dll [BUNDLE.vst3|LIBRARY.clap]...\n", argv[0]);
         return 2;
     }
     const std::string dll = argv[1];
@@ -544,6 +608,11 @@ int main(int argc, char** argv) {
     }
     hostWindowFirst(c, *p, module);
     p.reset();  // effClose; a crash here leaves no closing line
-    if (argc == 3) vst3Editor(c, argv[2]);
+    for (int i = 2; i < argc; ++i) {
+        if (claphost::isClapPath(argv[i]))
+            clapEditor(c, argv[i]);
+        else
+            vst3Editor(c, argv[i]);
+    }
     return c.finish();
 }

@@ -1,11 +1,12 @@
 // The Windows DLL as a Windows host meets it, run under wine: its exports, the entry, identity,
 // texts, programs, MIDI activity, the dump file, the editor's images in its resource section and
 // the editor's size as the DLL reads it from there; then the renders that are compared with the
-// Linux plug-in's. Also proves that the cross-built libpng links and works. With a VST 3 bundle
-// (the 64-bit build's), the bundle as a VST 3 host meets it through our host library, and its
-// renders. Needs no display: the editors' windows are checked by brakvane_wine_editor.
+// Linux plug-in's. Also proves that the cross-built libpng links and works. With the 64-bit
+// build's VST 3 bundle and CLAP library, each as a host of its format meets it through our host
+// library, and its renders. Needs no display: the editors' windows are checked by
+// brakvane_wine_editor.
 //
-//   brakvane_wine_tests brakvane.dll RENDER_FOLDER [brakvane.vst3 VST3_RENDER_FOLDER]
+//   brakvane_wine_tests brakvane.dll RENDER_FOLDER [brakvane.vst3|brakvane.clap RENDER_FOLDER]...
 //
 // One line per check, then "N passed, M failed"; the exit status is non-zero on any failure.
 #include <png.h>
@@ -15,11 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Checks.h"
+#include "ClapHost.h"
 #include "Identity.h"
 #include "Library.h"
 #include "MyVstLayout.h"
@@ -403,13 +406,68 @@ void vst3Bundle(Checks& c, const std::string& bundle) {
         "VST 3: the view is attached to an HWND, not to an X11 window");
 }
 
+// The CLAP library, a DLL named .clap: clap_entry alone among the entries, initialised by the host
+// library, which finds the plug-in factory and our descriptor; the plug-in's parameters, its
+// presets as the library's preset discovery tells of them, and its editor's size, of the Win32
+// window system alone.
+void clapLibrary(Checks& c, const std::string& path) {
+    std::string error;
+    auto module = claphost::Module::load(path, &error);
+    if (!c.check(module != nullptr, "CLAP: " + path + " loads, clap_entry, its init and factory",
+                 error))
+        return;
+    pluginhost::Library library;
+    c.check(library.open(path, &error), "CLAP: LoadLibrary " + path, error);
+    c.check(library.symbol("clap_entry") != nullptr, "CLAP: export clap_entry");
+    for (const char* name : identity::kVst2Entries)
+        c.check(library.symbol(name) == nullptr, std::string("CLAP: no VST 2 entry ") + name);
+    for (const char* name : {"GetPluginFactory", "InitDll", "ExitDll"})
+        c.check(library.symbol(name) == nullptr, std::string("CLAP: no VST 3 entry ") + name);
+    const claphost::Descriptor* d = module->find(identity::kClapId);
+    if (!c.check(d != nullptr, std::string("CLAP: a plug-in of id ") + identity::kClapId)) return;
+    c.equal("CLAP: name", d->name, identity::kEffectName);
+    c.equal("CLAP: vendor", d->vendor, identity::kVendor);
+    std::string features, wanted;
+    for (const std::string& f : d->features) features += f + " ";
+    for (const char* f : identity::kClapFeatures) wanted += std::string(f) + " ";
+    c.equal("CLAP: features", features, wanted);
+
+    auto p = claphost::Plugin::create(module, identity::kClapId, &error);
+    if (!c.check(p != nullptr, "CLAP: the plug-in made and initialised", error)) return;
+    const std::optional<uint32_t> index = p->parameterIndex(kVolume);
+    const auto volume = index ? p->parameterInfo(*index) : std::nullopt;
+    c.check(volume && std::string(volume->name) == kParameters[kVolume].name,
+            "CLAP: parameter " + std::to_string(kVolume) + " is Volume");
+    c.equal("CLAP: text of Volume at 0.5", p->valueText(kVolume, 0.5).value_or("<none>"),
+            "-6.02059 dB");
+    const std::vector<claphost::Preset> presets = claphost::discoverPresets(*module);
+    bool named = static_cast<int>(presets.size()) == kNumPrograms;
+    for (int32_t i = 0; named && i < kNumPrograms; ++i) named = presets[i].name == programName(i);
+    c.check(named, "CLAP: preset discovery names the 16 programs",
+            std::to_string(presets.size()) + " presets");
+    c.check(p->guiSupported(CLAP_WINDOW_API_WIN32) && !p->guiSupported(CLAP_WINDOW_API_X11) &&
+                !p->guiSupported(CLAP_WINDOW_API_WIN32, true),
+            "CLAP: the editor embeds into an HWND only, floating never");
+    const auto* gui = static_cast<const clap_plugin_gui_t*>(p->extension(CLAP_EXT_GUI));
+    uint32_t width = 0, height = 0;
+    const bool made = gui && gui->create(p->plugin(), CLAP_WINDOW_API_WIN32, false);
+    c.check(made && gui->get_size(p->plugin(), &width, &height) &&
+                width == static_cast<uint32_t>(layout::kPanelImage.width) &&
+                height == static_cast<uint32_t>(layout::kPanelImage.height()) &&
+                !gui->can_resize(p->plugin()),
+            "CLAP: an editor of the panel's size, not resizable",
+            std::to_string(width) + " x " + std::to_string(height));
+    if (made) gui->destroy(p->plugin());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 5) {
-        std::fprintf(stderr,
-                     "usage: %s PLUGIN.dll RENDER_FOLDER [BUNDLE.vst3 VST3_RENDER_FOLDER]\n",
-                     argv[0]);
+    if (argc < 3 || argc % 2 == 0) {
+        std::fprintf(
+            stderr,
+            "usage: %s PLUGIN.dll RENDER_FOLDER [BUNDLE.vst3|LIBRARY.clap RENDER_FOLDER]...\n",
+            argv[0]);
         return 2;
     }
     const std::string dll = argv[1], folder = argv[2];
@@ -431,9 +489,12 @@ int main(int argc, char** argv) {
     libpng(c);
     resources(c, dll);
     renders(c, dll, folder);
-    if (argc == 5) {
-        vst3Bundle(c, argv[3]);
-        renders(c, argv[3], argv[4]);
+    for (int i = 3; i + 1 < argc; i += 2) {
+        if (claphost::isClapPath(argv[i]))
+            clapLibrary(c, argv[i]);
+        else
+            vst3Bundle(c, argv[i]);
+        renders(c, argv[i], argv[i + 1]);
     }
     return c.finish();
 }
