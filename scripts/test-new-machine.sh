@@ -154,6 +154,20 @@ installed_as_built() {  # vst, vst3, clap, lv2 and bin folders, the build folder
   done
 }
 
+# The installed renderer through an installed plug-in, in the user's tree with its renders: it
+# loads the plug-in, and renders the dry loop as the built renderer does through the built one,
+# and as the installed renderer does through the installed VST 2 plug-in (renders/installed.wav).
+renders_as_built() {  # the renderer, the installed plug-in, the built one, a name for the renders
+  local renderer=$1 installed=$2 built=$3 name=$4 dry=build/demo/dry-loop.wav
+  "$renderer" --plugin "$installed" --list >~/renders/list-"$name".txt
+  grep -qxF "Plug-in     $installed" ~/renders/list-"$name".txt ||
+    fail "$renderer does not load $installed: $(head -n 1 ~/renders/list-"$name".txt)"
+  "$renderer" --plugin "$installed" "$dry" ~/renders/installed-"$name".wav
+  build/brakvane-render --plugin "$built" "$dry" ~/renders/built-"$name".wav
+  cmp ~/renders/built-"$name".wav ~/renders/installed-"$name".wav
+  cmp ~/renders/installed.wav ~/renders/installed-"$name".wav
+}
+
 # SCRIPT in the root's bash as root or as the new user, from their home, in the plain environment
 # of a login, with the checks above; arguments after SCRIPT are its $1 and on. Standard input
 # goes to SCRIPT.
@@ -165,8 +179,10 @@ in_root() {  # root|user, script, arguments...
     spec=$(chroot "$root" id -u "$user"):$(chroot "$root" id -g "$user")
     env=(HOME="$home" LOGNAME="$user" USER="$user" PATH=/usr/local/bin:/usr/bin:/bin)
   fi
+  local checks
+  checks=$(declare -f fail files_are installed_as_built renders_as_built)
   chroot --userspec="$spec" "$root" /usr/bin/env -i "${env[@]}" LANG=C.UTF-8 /bin/bash -c \
-    "set -euo pipefail; $(declare -f fail files_are installed_as_built); cd ~; $script" bash "$@"
+    "set -euo pipefail; $checks; cd ~; $script" bash "$@"
 }
 
 # HEAD of this checkout into a new folder of the user's.
@@ -203,24 +219,10 @@ install_for_user() {
     [ -s ~/renders/installed.wav ] || fail "no render"
     ! cmp -s "$dry" ~/renders/installed.wav || fail "the render is the dry loop"
     cmp ~/renders/built.wav ~/renders/installed.wav
-    # The installed VST 3 bundle renders as the built one, and as the VST 2 plug-in does.
-    ~/.local/bin/brakvane-render --plugin ~/.vst3/brakvane.vst3 --list >~/list-vst3.txt
-    grep -qxF "Plug-in     $HOME/.vst3/brakvane.vst3" ~/list-vst3.txt ||
-      fail "the installed renderer does not load ~/.vst3/brakvane.vst3:" \
-        "$(head -n 1 ~/list-vst3.txt)"
-    ~/.local/bin/brakvane-render --plugin ~/.vst3/brakvane.vst3 "$dry" \
-      ~/renders/installed-vst3.wav
-    build/brakvane-render --plugin build/brakvane.vst3 "$dry" ~/renders/built-vst3.wav
-    cmp ~/renders/built-vst3.wav ~/renders/installed-vst3.wav
-    cmp ~/renders/installed.wav ~/renders/installed-vst3.wav
-    # And so does the installed CLAP plug-in.
-    ~/.local/bin/brakvane-render --plugin ~/.clap/brakvane.clap --list >~/list-clap.txt
-    grep -qxF "Plug-in     $HOME/.clap/brakvane.clap" ~/list-clap.txt ||
-      fail "the installed renderer does not load ~/.clap/brakvane.clap:" \
-        "$(head -n 1 ~/list-clap.txt)"
-    ~/.local/bin/brakvane-render --plugin ~/.clap/brakvane.clap "$dry" \
-      ~/renders/installed-clap.wav
-    cmp ~/renders/installed.wav ~/renders/installed-clap.wav
+    # The installed VST 3 bundle and CLAP plug-in render as the built ones, and as the VST 2
+    # plug-in does.
+    renders_as_built ~/.local/bin/brakvane-render ~/.vst3/brakvane.vst3 build/brakvane.vst3 vst3
+    renders_as_built ~/.local/bin/brakvane-render ~/.clap/brakvane.clap build/brakvane.clap clap
     ~/.local/bin/brakvane-panel ~/renders/panel.png
     [ "$(head -c 4 ~/renders/panel.png | od -An -c | tr -d " ")" = "211PNG" ] ||
       fail "the installed panel wrote no PNG"
@@ -233,10 +235,8 @@ install_into_prefix() {
     cmake --install build --prefix ~/prefix
     installed_as_built ~/prefix/lib/vst ~/prefix/lib/vst3 ~/prefix/lib/clap ~/prefix/lib/lv2 \
       ~/prefix/bin build
-    # The renderer in the prefix through the CLAP plug-in there renders as the built one.
-    ~/prefix/bin/brakvane-render --plugin ~/prefix/lib/clap/brakvane.clap \
-      build/demo/dry-loop.wav ~/renders/prefix-clap.wav
-    cmp ~/renders/built.wav ~/renders/prefix-clap.wav
+    renders_as_built ~/prefix/bin/brakvane-render ~/prefix/lib/clap/brakvane.clap \
+      build/brakvane.clap prefix-clap
   ' "$tree"
 }
 
