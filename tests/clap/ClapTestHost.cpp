@@ -12,109 +12,84 @@ namespace claptest {
 
 namespace {
 
-std::unique_ptr<uint64_t[]> copyOf(const clap_event_header_t& event) {
-    std::unique_ptr<uint64_t[]> copy(new uint64_t[(event.size + 7) / 8]);
-    std::memcpy(copy.get(), &event, event.size);
-    return copy;
-}
-
-clap_event_header_t headerOf(uint32_t size, uint32_t time, uint16_t type) {
-    return {size, time, CLAP_CORE_EVENT_SPACE_ID, type, 0};
-}
-
 Host& hostOf(const clap_host_t* host) { return *static_cast<Host*>(host->host_data); }
 
 }  // namespace
 
-InputEvents::InputEvents() {
-    list_.ctx = this;
-    list_.size = [](const clap_input_events_t* l) {
-        return static_cast<uint32_t>(static_cast<const InputEvents*>(l->ctx)->events_.size());
-    };
-    list_.get = [](const clap_input_events_t* l, uint32_t i) -> const clap_event_header_t* {
-        const auto& events = static_cast<const InputEvents*>(l->ctx)->events_;
-        return i < events.size() ? reinterpret_cast<const clap_event_header_t*>(events[i].get())
-                                 : nullptr;
-    };
+void InputEvents::add(const clap_event_header_t& event) {
+    EXPECT_TRUE(EventList::add(event)) << "no room for an event of type " << event.type;
 }
 
-void InputEvents::add(const clap_event_header_t& event) { events_.push_back(copyOf(event)); }
-
 void InputEvents::param(uint32_t time, clap_id id, double value) {
-    clap_event_param_value_t e{};
-    e.header = headerOf(sizeof e, time, CLAP_EVENT_PARAM_VALUE);
-    e.param_id = id;
-    e.note_id = -1;
-    e.port_index = e.channel = e.key = -1;
-    e.value = value;
-    add(e.header);
+    EXPECT_TRUE(paramValue(id, value, time)) << "no room for a value of " << id;
 }
 
 void InputEvents::note(uint32_t time, bool on, int16_t channel, int16_t key, double velocity,
                        int16_t port) {
-    clap_event_note_t e{};
-    e.header = headerOf(sizeof e, time, on ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF);
-    e.note_id = -1;
-    e.port_index = port;
-    e.channel = channel;
-    e.key = key;
-    e.velocity = velocity;
-    add(e.header);
+    EXPECT_TRUE(EventList::note(on ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF, key, channel,
+                                velocity, time, port))
+        << "no room for a note";
 }
 
 void InputEvents::midi(uint32_t time, uint8_t status, uint8_t data1, uint8_t data2, uint16_t port) {
-    clap_event_midi_t e{};
-    e.header = headerOf(sizeof e, time, CLAP_EVENT_MIDI);
-    e.port_index = port;
-    e.data[0] = status;
-    e.data[1] = data1;
-    e.data[2] = data2;
-    add(e.header);
+    EXPECT_TRUE(EventList::midi(status, data1, data2, time, port)) << "no room for MIDI";
 }
 
 void InputEvents::transport(uint32_t time, const clap_event_transport_t& transport) {
-    clap_event_transport_t e = transport;
-    e.header = headerOf(sizeof e, time, CLAP_EVENT_TRANSPORT);
-    add(e.header);
+    EXPECT_TRUE(EventList::transport(transport, time)) << "no room for a transport";
 }
 
-OutputEvents::OutputEvents() {
-    list_.ctx = this;
-    list_.try_push = [](const clap_output_events_t* l, const clap_event_header_t* e) {
-        auto* self = static_cast<OutputEvents*>(l->ctx);
-        if (self->refuses) return false;
+OutputEvents::~OutputEvents() {
+    uint32_t last = 0;
+    for (size_t i = 0; i < events_.size(); ++i) {
+        const clap_event_header_t* e = events_.at(i);
         EXPECT_EQ(e->space_id, CLAP_CORE_EVENT_SPACE_ID);
-        if (!self->times.empty()) {
-            EXPECT_GE(e->time, self->times.back()) << "events in order";
+        EXPECT_GE(e->time, last) << "events in order";
+        last = e->time;
+        if (e->type == CLAP_EVENT_PARAM_VALUE)
+            EXPECT_EQ(e->size, sizeof(clap_event_param_value_t));
+        else if (e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
+                 e->type == CLAP_EVENT_PARAM_GESTURE_END)
+            EXPECT_EQ(e->size, sizeof(clap_event_param_gesture_t));
+        else
+            ADD_FAILURE() << "an event of type " << e->type;
+    }
+}
+
+std::vector<OutputEvents::Value> OutputEvents::values() const {
+    std::vector<Value> values;
+    for (size_t i = 0; i < events_.size(); ++i) {
+        const clap_event_header_t* e = events_.at(i);
+        if (e->type != CLAP_EVENT_PARAM_VALUE || e->size < sizeof(clap_event_param_value_t))
+            continue;
+        const auto* v = reinterpret_cast<const clap_event_param_value_t*>(e);
+        values.push_back({e->time, v->param_id, v->value, e->flags});
+    }
+    return values;
+}
+
+std::vector<std::string> OutputEvents::log() const {
+    std::vector<std::string> log;
+    for (size_t i = 0; i < events_.size(); ++i) {
+        const clap_event_header_t* e = events_.at(i);
+        if (e->type == CLAP_EVENT_PARAM_VALUE && e->size >= sizeof(clap_event_param_value_t)) {
+            const auto* v = reinterpret_cast<const clap_event_param_value_t*>(e);
+            if (!(e->flags & CLAP_EVENT_DONT_RECORD))
+                log.push_back("value " + std::to_string(v->param_id));
+        } else if ((e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
+                    e->type == CLAP_EVENT_PARAM_GESTURE_END) &&
+                   e->size >= sizeof(clap_event_param_gesture_t)) {
+            const auto* g = reinterpret_cast<const clap_event_param_gesture_t*>(e);
+            log.push_back((e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? "begin " : "end ") +
+                          std::to_string(g->param_id));
         }
-        self->times.push_back(e->time);
-        switch (e->type) {
-            case CLAP_EVENT_PARAM_VALUE: {
-                EXPECT_EQ(e->size, sizeof(clap_event_param_value_t));
-                const auto* v = reinterpret_cast<const clap_event_param_value_t*>(e);
-                self->values.push_back({e->time, v->param_id, v->value, e->flags});
-                if (!(e->flags & CLAP_EVENT_DONT_RECORD))
-                    self->log.push_back("value " + std::to_string(v->param_id));
-                break;
-            }
-            case CLAP_EVENT_PARAM_GESTURE_BEGIN:
-            case CLAP_EVENT_PARAM_GESTURE_END: {
-                EXPECT_EQ(e->size, sizeof(clap_event_param_gesture_t));
-                const auto* g = reinterpret_cast<const clap_event_param_gesture_t*>(e);
-                self->log.push_back(
-                    (e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? "begin " : "end ") +
-                    std::to_string(g->param_id));
-                break;
-            }
-            default: ADD_FAILURE() << "an event of type " << e->type;
-        }
-        return true;
-    };
+    }
+    return log;
 }
 
 std::vector<OutputEvents::Value> OutputEvents::of(clap_id id) const {
     std::vector<Value> v;
-    for (const Value& x : values)
+    for (const Value& x : values())
         if (x.id == id) v.push_back(x);
     return v;
 }
@@ -231,35 +206,6 @@ const clap_plugin_factory_t* Module::factory() const {
     return static_cast<const clap_plugin_factory_t*>(entry_->get_factory(CLAP_PLUGIN_FACTORY_ID));
 }
 
-clap_istream_t Stream::in() {
-    clap_istream_t s;
-    s.ctx = this;
-    s.read = [](const clap_istream_t* s, void* buffer, uint64_t size) -> int64_t {
-        auto* self = static_cast<Stream*>(s->ctx);
-        if (self->fails) return -1;
-        const size_t n = std::min<size_t>({size, self->chunk, self->bytes.size() - self->at});
-        if (n > 0)
-            std::memcpy(buffer, self->bytes.data() + self->at, n);  // none: data() may be null
-        self->at += n;
-        return static_cast<int64_t>(n);
-    };
-    return s;
-}
-
-clap_ostream_t Stream::out() {
-    clap_ostream_t s;
-    s.ctx = this;
-    s.write = [](const clap_ostream_t* s, const void* buffer, uint64_t size) -> int64_t {
-        auto* self = static_cast<Stream*>(s->ctx);
-        if (self->fails) return -1;
-        const size_t n = std::min<size_t>(size, self->chunk);
-        const auto* b = static_cast<const uint8_t*>(buffer);
-        self->bytes.insert(self->bytes.end(), b, b + n);
-        return static_cast<int64_t>(n);
-    };
-    return s;
-}
-
 Instance::Instance(Module& module, Host& host) : host_(host) {
     if (!module.ok()) return;
     const clap_plugin_t* plugin =
@@ -356,16 +302,14 @@ clap_param_info_t Instance::info(clap_id id) const {
 }
 
 std::vector<uint8_t> Instance::save() const {
-    Stream s;
-    const clap_ostream_t out = s.out();
-    EXPECT_TRUE(ext<clap_plugin_state_t>(CLAP_EXT_STATE)->save(plugin_, &out));
-    return s.bytes;
+    claphost::OutputStream s;
+    EXPECT_TRUE(ext<clap_plugin_state_t>(CLAP_EXT_STATE)->save(plugin_, s.stream()));
+    return s.bytes();
 }
 
-bool Instance::load(const std::vector<uint8_t>& bytes, size_t chunk) const {
-    Stream s{bytes, 0, chunk};
-    const clap_istream_t in = s.in();
-    return ext<clap_plugin_state_t>(CLAP_EXT_STATE)->load(plugin_, &in);
+bool Instance::load(const std::vector<uint8_t>& bytes, uint64_t chunk) const {
+    const claphost::InputStream s(bytes, {chunk, -1});
+    return ext<clap_plugin_state_t>(CLAP_EXT_STATE)->load(plugin_, s.stream());
 }
 
 void Instance::turn() {

@@ -1,9 +1,9 @@
 // The host's side of CLAP for the tests, on our own declarations: the built brakvane.clap opened
 // as a host opens it (dlopen, clap_entry, its init and factories), an instance made by the plug-in
 // factory with a clap_host of the test's that records what the plug-in asks of it, and what a
-// host hands over: event lists in and out, streams, timers and file descriptors that the test's
-// main loop runs. The test's thread is the host's main thread and its audio thread alike, unless
-// a test runs the audio thread itself.
+// host hands over: the host library's event lists and streams, and timers and file descriptors
+// that the test's main loop runs by hand. The test's thread is the host's main thread and its audio
+// thread alike, unless a test runs the audio thread itself.
 #pragma once
 
 #include <cstdint>
@@ -12,33 +12,34 @@
 #include <vector>
 
 #include "ClapAbi.h"
+#include "ClapQueues.h"
 #include "Library.h"
 
 namespace claptest {
 
-// The events of one block, handed to the plug-in in the order they were added.
-class InputEvents {
+// The events of one block in the host library's list, handed to the plug-in in time order (in
+// the order they were added, where a test adds them so); a failure of the test where there is no
+// room for one.
+class InputEvents : public claphost::EventList {
 public:
-    InputEvents();
     void param(uint32_t time, clap_id id, double value);
     void note(uint32_t time, bool on, int16_t channel, int16_t key, double velocity,
               int16_t port = 0);
     void midi(uint32_t time, uint8_t status, uint8_t data1, uint8_t data2, uint16_t port = 0);
     void transport(uint32_t time, const clap_event_transport_t& transport);
     void add(const clap_event_header_t& event);  // any event, copied whole by its size
-    const clap_input_events_t* list() const { return &list_; }
-    size_t size() const { return events_.size(); }
-
-private:
-    std::vector<std::unique_ptr<uint64_t[]>> events_;
-    clap_input_events_t list_;
+    const clap_input_events_t* list() const { return input(); }
 };
 
-// What the plug-in sends the host in a block or a flush.
+// What the plug-in sends the host in a block or a flush, kept as pushed in the host library's
+// list. Each event must be of the core space, in time order, a value or a gesture of its own size:
+// a failure of the test otherwise, when the list goes.
 class OutputEvents {
 public:
-    OutputEvents();
-    const clap_output_events_t* list() const { return &list_; }
+    OutputEvents() = default;
+    ~OutputEvents();  // the checks of every event pushed
+    OutputEvents(const OutputEvents&) = delete;
+    const clap_output_events_t* list() const { return (refuses ? full_ : events_).output(); }
 
     struct Value {
         uint32_t time;
@@ -46,16 +47,16 @@ public:
         double value;
         uint32_t flags;
     };
-    // Gestures and values as text, in order: "begin 7", "value 7", "end 7".
-    std::vector<std::string> log;
-    std::vector<Value> values;
-    std::vector<uint32_t> times;  // of every event, in order
+    // Gestures and the values to be recorded as text, in order: "begin 7", "value 7", "end 7".
+    std::vector<std::string> log() const;
+    std::vector<Value> values() const;
     // The values sent for id.
     std::vector<Value> of(clap_id id) const;
     bool refuses = false;  // try_push answers false, as a host's full list does
 
 private:
-    clap_output_events_t list_;
+    claphost::EventList events_;
+    claphost::EventList full_{0, 0};
 };
 
 // The host: its extensions, each of which a test may withhold, and a record of the calls.
@@ -102,16 +103,6 @@ private:
     const clap_plugin_entry_t* entry_ = nullptr;
 };
 
-// A byte stream in memory, which hands over at most chunk bytes a call.
-struct Stream {
-    std::vector<uint8_t> bytes;
-    size_t at = 0;
-    size_t chunk = SIZE_MAX;
-    bool fails = false;  // every call answers -1
-    clap_istream_t in();
-    clap_ostream_t out();
-};
-
 // One instance of the plug-in, made by the factory and initialised, destroyed with the object.
 class Instance {
 public:
@@ -148,8 +139,10 @@ public:
     bool valueOf(clap_id id, const std::string& text, double* value) const;
     clap_param_info_t info(clap_id id) const;  // of the parameter with that id, which must exist
 
+    // Through the host library's streams: a save of any size at once, a load in reads of at most
+    // chunk bytes (0: as many as asked).
     std::vector<uint8_t> save() const;
-    bool load(const std::vector<uint8_t>& bytes, size_t chunk = SIZE_MAX) const;
+    bool load(const std::vector<uint8_t>& bytes, uint64_t chunk = 0) const;
 
     // The host's main loop once: the callback the plug-in asked for, then every timer, then
     // every file descriptor that has something to read.

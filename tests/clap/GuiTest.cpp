@@ -145,9 +145,9 @@ TEST_F(GuiTest, ADragIsTheHostsGestureWithItsValueThroughAFlush) {
     ASSERT_TRUE(turnUntil([&] {
         if (host.count("request_flush") == 0) return false;
         plugin->flush(nullptr, &sent);
-        return !sent.log.empty() && sent.log.back() == "end 0";
-    })) << ::testing::PrintToString(sent.log);
-    EXPECT_THAT(sent.log, ElementsAre("begin 0", "value 0", "end 0"));
+        return !sent.log().empty() && sent.log().back() == "end 0";
+    })) << ::testing::PrintToString(sent.log());
+    EXPECT_THAT(sent.log(), ElementsAre("begin 0", "value 0", "end 0"));
     const std::vector<OutputEvents::Value> values = sent.of(kFreq);
     ASSERT_EQ(values.size(), 1u);
     EXPECT_NEAR(values[0].value, 0.5, 1e-6);
@@ -177,7 +177,8 @@ TEST_F(GuiTest, AClickOnSyncEditsWhatItSetsOffAfterItself) {
         Instance::Block none;
         none.outEvents = &sent;
         EXPECT_EQ(plugin->process(none), CLAP_PROCESS_CONTINUE);
-        log.insert(log.end(), sent.log.begin(), sent.log.end());
+        const std::vector<std::string> got = sent.log();
+        log.insert(log.end(), got.begin(), got.end());
         return !log.empty() && log.back() == "end " + sync;
     })) << ::testing::PrintToString(log);
     EXPECT_THAT(log, ElementsAre("begin " + sync, "value " + sync, "begin " + multiple,

@@ -41,27 +41,27 @@ std::string rangeOf(const clap_param_info_t& info) {
 }
 
 TEST_F(ManualTest, TheClapParameterTableIsEveryParameterInThePlugInsOrder) {
+    using testing_support::readFile;
     const testing_support::MarkdownTable table = testing_support::tableAfter(
-        testing_support::readFile(BRAKVANE_SOURCE_DIR "/docs/manual.md"),
-        "### Parameters in a CLAP host");
-    const size_t id = table.column("id"), name = table.column("name"),
-                 flags = table.column("flags"), range = table.column("range");
-    for (size_t c : {id, name, flags, range}) ASSERT_LT(c, table.header.size());
+        readFile(BRAKVANE_SOURCE_DIR "/docs/manual.md"), "### Parameters in a CLAP host");
+    // A row's cell under the heading; a text that no cell holds where the table has no such column.
+    auto cell = [&](const std::vector<std::string>& row, const std::string& heading) {
+        const size_t c = table.column(heading);
+        return c < row.size() ? row[c] : "<no column " + heading + ">";
+    };
     const auto* params = plugin->ext<clap_plugin_params_t>(CLAP_EXT_PARAMS);
     ASSERT_NE(params, nullptr);
-    const uint32_t count = params->count(plugin->plugin());
-    ASSERT_EQ(table.rows.size(), static_cast<size_t>(count));
+    ASSERT_EQ(table.rows.size(), static_cast<size_t>(params->count(plugin->plugin())));
 
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < table.rows.size(); ++i) {
         const std::vector<std::string>& row = table.rows[i];
         SCOPED_TRACE("the manual's row " + std::to_string(i) + " of the CLAP parameters");
-        ASSERT_EQ(row.size(), table.header.size());
         clap_param_info_t info{};
         ASSERT_TRUE(params->get_info(plugin->plugin(), i, &info));
-        EXPECT_EQ(row[id], std::to_string(info.id));
-        EXPECT_EQ(row[name], info.name);
-        EXPECT_EQ(row[flags], flagsOf(info.flags));
-        EXPECT_EQ(row[range], rangeOf(info));
+        EXPECT_EQ(cell(row, "id"), std::to_string(info.id));
+        EXPECT_EQ(cell(row, "name"), info.name);
+        EXPECT_EQ(cell(row, "flags"), flagsOf(info.flags));
+        EXPECT_EQ(cell(row, "range"), rangeOf(info));
     }
 }
 

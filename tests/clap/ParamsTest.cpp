@@ -183,7 +183,7 @@ TEST_F(ParamsTest, AFlushAppliesTheHostsValuesWhileNotProcessing) {
     EXPECT_EQ(plugin->value(kFilterType), 2.0);
     EXPECT_EQ(plugin->value(kAttack), static_cast<double>(0.3f)) << "what Sens set";
     std::vector<clap_id> told;
-    for (const OutputEvents::Value& v : sent.values)
+    for (const OutputEvents::Value& v : sent.values())
         if (kParameters[v.id].kind != ParameterKind::readout) told.push_back(v.id);
     EXPECT_THAT(told, ::testing::ElementsAre(kAttack, kRelease));
 

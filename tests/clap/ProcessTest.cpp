@@ -227,7 +227,7 @@ TEST_F(ProcessTest, WhatTheEffectSetsOffReachesTheHostAsValuesNotToBeRecorded) {
         b.outEvents = &sent;
         EXPECT_EQ(plugin->process(b), CLAP_PROCESS_CONTINUE);
         std::vector<std::vector<double>> settings;
-        for (const OutputEvents::Value& v : sent.values) {
+        for (const OutputEvents::Value& v : sent.values()) {
             if (kParameters[v.id].kind == ParameterKind::readout) continue;
             EXPECT_EQ(v.flags, static_cast<uint32_t>(CLAP_EVENT_DONT_RECORD));
             settings.push_back({static_cast<double>(v.time), static_cast<double>(v.id), v.value});

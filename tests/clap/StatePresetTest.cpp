@@ -52,7 +52,7 @@ TEST_F(StateTest, ARecordSavedIsRestoredWhole) {
     const std::vector<uint8_t> saved = plugin->save();
     ASSERT_FALSE(saved.empty());
 
-    for (size_t chunk : {size_t{1}, size_t{7}, SIZE_MAX}) {
+    for (uint64_t chunk : {uint64_t{1}, uint64_t{7}, uint64_t{0}}) {  // 0: all that is asked
         SCOPED_TRACE(chunk);
         Instance other(module, host);
         ASSERT_TRUE(other.ok());
@@ -62,10 +62,9 @@ TEST_F(StateTest, ARecordSavedIsRestoredWhole) {
         EXPECT_EQ(other.value(kBeat), 4.0);
         EXPECT_EQ(other.save(), saved) << "nothing lost or added";
     }
-    Stream failing;
-    failing.fails = true;
-    const clap_ostream_t out = failing.out();
-    EXPECT_FALSE(plugin->ext<clap_plugin_state_t>(CLAP_EXT_STATE)->save(plugin->plugin(), &out));
+    const claphost::OutputStream failing({0, 0});  // every write fails
+    EXPECT_FALSE(
+        plugin->ext<clap_plugin_state_t>(CLAP_EXT_STATE)->save(plugin->plugin(), failing.stream()));
 }
 
 TEST_F(StateTest, RecordsCutShortLongerOrOfAnotherKindAreRefusedAndChangeNothing) {
@@ -84,10 +83,9 @@ TEST_F(StateTest, RecordsCutShortLongerOrOfAnotherKindAreRefusedAndChangeNothing
         EXPECT_FALSE(plugin->load(bytes)) << name;
         EXPECT_EQ(valuesOf(*plugin), before) << name;
     }
-    Stream failing{good};
-    failing.fails = true;
-    const clap_istream_t in = failing.in();
-    EXPECT_FALSE(plugin->ext<clap_plugin_state_t>(CLAP_EXT_STATE)->load(plugin->plugin(), &in));
+    const claphost::InputStream failing(good, {0, 0});  // every read fails
+    EXPECT_FALSE(
+        plugin->ext<clap_plugin_state_t>(CLAP_EXT_STATE)->load(plugin->plugin(), failing.stream()));
     EXPECT_EQ(host.count("rescan 1"), 0) << "nothing to tell the host";
 }
 
