@@ -6,28 +6,16 @@
 #include <memory>
 
 #include "ClapHost.h"
+#include "LeaksNotJudged.h"
 #include "VirtualDisplay.h"
 
 // Xlib last: its macros (None, Status, Bool) would break the headers above.
 #include <X11/Xlib.h>
 
-// Present only under LeakSanitizer. The editor brings libraries of its own that keep what they
-// allocate for the life of the process, after the library is gone: not ours to judge.
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
-
 namespace {
 
 using claphost::HostCall;
-
-struct LeaksNotJudged {
-    LeaksNotJudged() {
-        if (__lsan_disable) __lsan_disable();
-    }
-    ~LeaksNotJudged() {
-        if (__lsan_enable) __lsan_enable();
-    }
-};
+using testing_support::LeaksNotJudged;
 
 template <typename Condition>
 bool turnUntil(claphost::Plugin& plugin, Condition done) {

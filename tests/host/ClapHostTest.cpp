@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ClapHost.h"
+#include "LeaksNotJudged.h"
 #include "SteadyTransport.h"
 
 namespace {
@@ -290,6 +292,9 @@ TEST(ClapHostTest, ReportsWhatIsWrongWithAPath) {
          "no CLAP library in the folder offers com.example.none"},
     };
     for (const auto& c : cases) {
+        // The folder's libraries, which we did not write, are entered in the search.
+        std::optional<testing_support::LeaksNotJudged> theirs;
+        if (c.path == BRAKVANE_THIRD_PARTY_CLAP_DIR) theirs.emplace();
         std::string error;
         LoadFailure why = LoadFailure::none;
         EXPECT_EQ(Plugin::load(c.path, &error, &why, c.id), nullptr) << c.path;

@@ -5,30 +5,17 @@
 
 #include <memory>
 
+#include "LeaksNotJudged.h"
 #include "VirtualDisplay.h"
 #include "Vst3Plugin.h"
 
 // Xlib last: its macros (None, Status, Bool) would break the headers above.
 #include <X11/Xlib.h>
 
-// Present only under LeakSanitizer. The plug-in's view brings libraries of its own that keep
-// what they allocate for the life of the process, after the module is gone: not ours to judge.
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
-
 namespace {
 
+using testing_support::LeaksNotJudged;
 using vst3host::HostCall;
-
-// Allocations while it lives are not reported as leaks.
-struct LeaksNotJudged {
-    LeaksNotJudged() {
-        if (__lsan_disable) __lsan_disable();
-    }
-    ~LeaksNotJudged() {
-        if (__lsan_enable) __lsan_enable();
-    }
-};
 
 // Our own handlers, counting their calls; one may unregister itself when called.
 class Handler : public vst3host::HostObject<vst3host::Lifetime::shared, vst3::IEventHandler,
