@@ -201,12 +201,6 @@ live_bitmaps() {  # pid
 ui_library_loaded() { grep -q '/brakvane_lv2_ui\.so$' "/proc/$ardour_pid/maps"; }
 
 # --- Ardour ------------------------------------------------------------------------------------
-ardour_env() {  # what Debian's ardour script sets before it starts the binary
-    export GTK_PATH=/etc/ardour7:$ardour_libs LD_LIBRARY_PATH=$ardour_libs
-    export ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7
-    export ARDOUR_DLL_PATH=$ardour_libs VAMP_PATH=$ardour_libs/vamp UBUNTU_MENUPROXY=""
-}
-
 # A fresh home. The empty .a7 skips the first-run wizard; the dummy backend is offered only when
 # the configuration asks for it.
 fresh_home "$work"
@@ -384,7 +378,6 @@ saved_plugin_value() {  # session folder, index
 }
 # Ardour's parameter number of Freq: its index, or for LV2 its port.
 freq_parameter() { if [ "$format" = lv2 ]; then echo 5; else echo 0; fi; }
-near() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; exit !(d < 1e-6 && d > -1e-6) }'; }
 
 # The editor's window as the screen shows it against our offscreen drawing of the same values;
 # prints the number of pixels that differ.
