@@ -70,19 +70,6 @@ std::vector<double> numbersIn(const std::string& text) {
 
 }  // namespace
 
-tresult Controller::queryInterface(const TUID iid, void** obj) {
-    return offered(offer<FUnknown, IEditController>(iid, this, obj) ||
-                       offer<IPluginBase, IEditController>(iid, this, obj) ||
-                       offer<IEditController>(iid, this, obj) || offer<IUnitInfo>(iid, this, obj),
-                   obj);
-}
-
-uint32_t Controller::release() {
-    const uint32_t left = refs_.drop();
-    if (left == 0) delete this;
-    return left;
-}
-
 Controller::~Controller() { terminate(); }
 
 tresult Controller::initialize(FUnknown* context) {
@@ -115,10 +102,8 @@ float Controller::hostValue(int32_t index) const {
 
 tresult Controller::setComponentState(IBStream* stream) {
     if (!core_) return kNotInitialized;
-    uint8_t bytes[state_record::kSize + 1];
-    const size_t size = readStream(stream, bytes, sizeof bytes);
     state_record::State state;
-    if (!state_record::read(bytes, size, &state)) return kResultFalse;
+    if (!readState(stream, &state)) return kResultFalse;
     core_->restore(0, state);
     readEffect();
     return kResultOk;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "AwkwardState.h"
 #include "Core.h"
 #include "Library.h"
 #include "StateRecord.h"
@@ -40,32 +41,7 @@ protected:
     adapter::EntryFunction entry = nullptr;
 };
 
-// Sync's side effects would set the LFO's multiple to 0 and its rate to 0.125, Sens's the attack
-// to its value and the release to twice it: the state holds others for all four.
-state_record::State awkward() {
-    state_record::State s;
-    s.program = 6;
-    std::strcpy(s.name, "Mine");
-    const struct {
-        int32_t index;
-        float value;
-    } values[] = {
-        {kFreq, 0.33f},         {kQ, 0.71f},
-        {kSens, 0.3f},          {kBitCrush, 0.8f},
-        {kModSource, 0.5f},     {kFilterType, 0.0f},
-        {kSync, 1.0f},          {kLfoRateMultiple, 1.0f},
-        {kBeat, 0.45f},         {kReverseEnv, 1.0f},
-        {kAttack, 0.05f},       {kRelease, 1.5f},
-        {kVolume, 0.25f},       {kMidiNoteRange, 0.2f},
-        {kLfoEffect, 0.6f},     {kLfoRate, 0.7f},
-        {kEnvEffect, 0.4f},     {kScrambleDry, 1.0f},
-        {kScrambleWet, 0.0f},   {kMix, 0.55f},
-        {kOutputVolume, 0.45f},
-    };
-    for (const auto& v : values) s.values[v.index] = v.value;
-    s.values[kFreqAlt] = s.values[kFreq];
-    return s;
-}
+state_record::State awkward() { return testing_support::awkwardState(6, "Mine"); }
 
 TEST_F(EffectStateTest, AStateComesBackWholeWithTheValuesItWasSavedWith) {
     auto core = open();

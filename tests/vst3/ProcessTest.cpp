@@ -7,7 +7,6 @@
 
 #include "ParameterTable.h"
 #include "Renders.h"
-#include "SteadyTransport.h"
 #include "Vst3Fixture.h"
 
 namespace vst3test {
@@ -89,12 +88,7 @@ TEST_F(ProcessTest, ANoteOnRaisesTheMidiActivityThatTheHostReadsAsAnOutputChange
     Stereo out = in;
     auto block = [&](EventList* events) {
         ParamChanges outputs;
-        Plugin::Block b;
-        b.in[0] = in.l.data();
-        b.in[1] = in.r.data();
-        b.out[0] = out.l.data();
-        b.out[1] = out.r.data();
-        b.frames = 1000;
+        Plugin::Block b = blockOf(in, out, 0, 1000);
         b.events = events;
         b.outputChanges = &outputs;
         EXPECT_EQ(plugin->process(b), kResultOk);
@@ -121,22 +115,14 @@ TEST_F(ProcessTest, AnInputMarkedSilentIsSilenceAndASilentOutputIsMarked) {
     ASSERT_TRUE(plugin->start());
     Plugin reference(module);
     ASSERT_TRUE(reference.start());
-    std::vector<float> garbage(512, std::numeric_limits<float>::quiet_NaN());
-    const std::vector<float> zeros(512, 0.0f);
+    const std::vector<float> nan(512, std::numeric_limits<float>::quiet_NaN());
+    const Stereo garbage{nan, nan}, zeros{std::vector<float>(512), std::vector<float>(512)};
     for (int block = 0; block < 20; ++block) {
         SCOPED_TRACE(block);
         Stereo out{std::vector<float>(512), std::vector<float>(512)};
         Stereo expected = out;
-        Plugin::Block b, r;
-        b.in[0] = b.in[1] = garbage.data();
+        Plugin::Block b = blockOf(garbage, out, 0, 512), r = blockOf(zeros, expected, 0, 512);
         b.inputSilence = 3;
-        b.out[0] = out.l.data();
-        b.out[1] = out.r.data();
-        b.frames = 512;
-        r.in[0] = r.in[1] = zeros.data();
-        r.out[0] = expected.l.data();
-        r.out[1] = expected.r.data();
-        r.frames = 512;
         ASSERT_EQ(plugin->process(b), kResultOk);
         ASSERT_EQ(reference.process(r), kResultOk);
         EXPECT_EQ(framesThatDiffer(out, expected), 0u);
@@ -145,12 +131,7 @@ TEST_F(ProcessTest, AnInputMarkedSilentIsSilenceAndASilentOutputIsMarked) {
 
     const Stereo in = signal(512);
     Stereo out = in;
-    Plugin::Block b;
-    b.in[0] = in.l.data();
-    b.in[1] = in.r.data();
-    b.out[0] = out.l.data();
-    b.out[1] = out.r.data();
-    b.frames = 512;
+    Plugin::Block b = blockOf(in, out, 0, 512);
     ASSERT_EQ(plugin->process(b), kResultOk);
     EXPECT_EQ(b.outputSilence, 0u);
     ParamChanges mute;
@@ -180,15 +161,8 @@ TEST_F(ProcessTest, ACallOfNoFramesOnlyPassesItsSettingsOn) {
             none.changes = &during;
             ASSERT_EQ(plugin->process(none), kResultOk);
         }
-        Plugin::Block block;
-        block.in[0] = &in.l[b];
-        block.in[1] = &in.r[b];
-        block.out[0] = &heard.l[b];
-        block.out[1] = &heard.r[b];
-        block.frames = 512;
-        const VstTimeInfo t = vsthost::SteadyTransport{}.at(b);
-        ProcessContext context =
-            contextOf(t.samplePos, t.sampleRate, t.ppqPos, t.barStartPos, t.tempo, true);
+        Plugin::Block block = blockOf(in, heard, b, 512);
+        ProcessContext context = contextAt(vsthost::SteadyTransport{}, b);
         block.context = &context;
         ASSERT_EQ(plugin->process(block), kResultOk);
     }
@@ -205,12 +179,7 @@ TEST_F(ProcessTest, ChangesOfWhatTheHostCannotSetAreNone) {
         for (ParamID id : {ParamID{kFreqAlt}, ParamID{kSpare}, ParamID{kVuLeft},
                            ParamID{kMidiActivity}, ParamID{kNumParams}, ParamID{999}})
             changes.add(id, 17, 0.77);
-        Plugin::Block block;
-        block.in[0] = &in.l[b];
-        block.in[1] = &in.r[b];
-        block.out[0] = &heard.l[b];
-        block.out[1] = &heard.r[b];
-        block.frames = 512;
+        Plugin::Block block = blockOf(in, heard, b, 512);
         block.changes = &changes;
         ASSERT_EQ(plugin->process(block), kResultOk);
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "AwkwardState.h"
 #include "Identity.h"
 #include "ParameterTable.h"
 #include "Renders.h"
@@ -28,32 +29,7 @@ state_record::State stateOf(const Bytes& b) {
     return s;
 }
 
-// Sync's side effects would set the LFO's multiple to 0 and its rate to 0.125, Sens's the attack
-// to its value and the release to twice it: this state holds others for all four.
-state_record::State awkward() {
-    state_record::State s;
-    s.program = 10;
-    std::strcpy(s.name, "Saved");
-    const struct {
-        int32_t index;
-        float value;
-    } values[] = {
-        {kFreq, 0.33f},         {kQ, 0.71f},
-        {kSens, 0.3f},          {kBitCrush, 0.8f},
-        {kModSource, 0.5f},     {kFilterType, 0.0f},
-        {kSync, 1.0f},          {kLfoRateMultiple, 1.0f},
-        {kBeat, 0.45f},         {kReverseEnv, 1.0f},
-        {kAttack, 0.05f},       {kRelease, 1.5f},
-        {kVolume, 0.25f},       {kMidiNoteRange, 0.2f},
-        {kLfoEffect, 0.6f},     {kLfoRate, 0.7f},
-        {kEnvEffect, 0.4f},     {kScrambleDry, 1.0f},
-        {kScrambleWet, 0.0f},   {kMix, 0.55f},
-        {kOutputVolume, 0.45f},
-    };
-    for (const auto& v : values) s.values[v.index] = v.value;
-    s.values[kFreqAlt] = s.values[kFreq];
-    return s;
-}
+state_record::State awkward() { return testing_support::awkwardState(10, "Saved"); }
 
 bool isSetting(int32_t i) {
     return kParameters[i].symbol && kParameters[i].kind == ParameterKind::user;
@@ -128,8 +104,7 @@ TEST_F(StateTest, AStateRoundTripsThroughAnotherInstance) {
 }
 
 TEST_F(StateTest, AStreamThatHandsItsBytesOverInPartsIsReadWhole) {
-    MemoryStream stream(recordOf(awkward()));
-    stream.largestRead = 5;
+    StreamInParts stream(recordOf(awkward()), 5);
     ASSERT_EQ(plugin->component->setState(&stream), kResultOk);
     EXPECT_EQ(plugin->state(), recordOf(awkward()));
 }
@@ -186,12 +161,7 @@ TEST_F(StateTest, AStateRestoredWhileProcessingTakesEffectAtTheNextBlock) {
             ASSERT_EQ(plugin->setState(recordOf(saved)), kResultOk);
             EXPECT_EQ(plugin->state(), recordOf(saved)) << "before the block";
         }
-        Plugin::Block block;
-        block.in[0] = &in.l[b];
-        block.in[1] = &in.r[b];
-        block.out[0] = &heard.l[b];
-        block.out[1] = &heard.r[b];
-        block.frames = 512;
+        Plugin::Block block = blockOf(in, heard, b, 512);
         ASSERT_EQ(plugin->process(block), kResultOk);
     }
     EXPECT_EQ(plugin->state(), recordOf(saved));

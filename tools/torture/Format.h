@@ -2,9 +2,12 @@
 // format is a rig (Rig.h) with its Format and Subject, and the scenarios of its own.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "Isolate.h"
 #include "Report.h"
 #include "Rig.h"
 
@@ -55,6 +58,13 @@ public:
 
 protected:
     virtual const char* ownName(const char* scenario) const { return nullptr; }
+
+    // What probe learns of a binary, in a child of its own: a binary that gives nothing to drive
+    // ("E" and why) leaves nothing to torture, and one that crashes or hangs while it loads has
+    // failed the first test of all (the format's "load"). The text after probe's "I", or nothing
+    // with the tool's exit status in *status.
+    std::optional<std::string> probed(const std::function<Verdict()>& probe, int timeout,
+                                      int* status) const;
 
 private:
     std::string prefix_;

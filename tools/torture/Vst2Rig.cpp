@@ -158,26 +158,12 @@ public:
 
     std::unique_ptr<Subject> find(const std::string& path, int timeout,
                                   int* status) const override {
-        bool ran = false;
-        const Verdict probed = isolate([&] { return probe(path); }, timeout, &ran);
-        if (!ran) {
-            *status = cannotRun(probed.text);
-            return nullptr;
-        }
-        // A binary that gives no effect leaves nothing to torture; one that crashes or hangs
-        // while it is loaded has failed the first test of all.
-        if (!probed.passed) {
-            std::printf("FAIL load: %s\n0 passed, 1 failed\n", probed.text.c_str());
-            *status = 1;
-            return nullptr;
-        }
-        if (probed.text[0] == 'E') {
-            *status = cannotRun(probed.text.substr(1));
-            return nullptr;
-        }
+        const std::optional<std::string> probedText =
+            probed([&] { return probe(path); }, timeout, status);
+        if (!probedText) return nullptr;
         PluginInfo info;
         info.binary = path;
-        std::istringstream in(probed.text.substr(1));
+        std::istringstream in(*probedText);
         in >> info.uniqueId >> info.flags >> info.numParams >> info.numPrograms >> info.numInputs >>
             info.numOutputs;
         std::getline(in >> std::ws, info.name);

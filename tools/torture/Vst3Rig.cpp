@@ -198,24 +198,12 @@ public:
 
     std::unique_ptr<Subject> find(const std::string& path, int timeout,
                                   int* status) const override {
-        bool ran = false;
-        const Verdict probed = isolate([&] { return probe(path); }, timeout, &ran);
-        if (!ran) {
-            *status = cannotRun(probed.text);
-            return nullptr;
-        }
-        if (!probed.passed) {
-            std::printf("FAIL vst3-load: %s\n0 passed, 1 failed\n", probed.text.c_str());
-            *status = 1;
-            return nullptr;
-        }
-        if (probed.text[0] == 'E') {
-            *status = cannotRun(probed.text.substr(1));
-            return nullptr;
-        }
+        const std::optional<std::string> probedText =
+            probed([&] { return probe(path); }, timeout, status);
+        if (!probedText) return nullptr;
         Vst3Info info;
         info.path = path;
-        std::istringstream in(probed.text.substr(1));
+        std::istringstream in(*probedText);
         in >> info.classId >> info.editor >> info.parameters >> info.programs >> info.inputs >>
             info.outputs;
         std::getline(in >> std::ws, info.binary);

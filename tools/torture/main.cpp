@@ -33,6 +33,27 @@ int cannotRun(const std::string& why) {
     return 2;
 }
 
+std::optional<std::string> Format::probed(const std::function<Verdict()>& probe, int timeout,
+                                          int* status) const {
+    bool ran = false;
+    const Verdict verdict = isolate(probe, timeout, &ran);
+    if (!ran) {
+        *status = cannotRun(verdict.text);
+        return std::nullopt;
+    }
+    if (!verdict.passed) {
+        std::printf("FAIL %s: %s\n0 passed, 1 failed\n", nameOf("load").c_str(),
+                    verdict.text.c_str());
+        *status = 1;
+        return std::nullopt;
+    }
+    if (verdict.text[0] == 'E') {
+        *status = cannotRun(verdict.text.substr(1));
+        return std::nullopt;
+    }
+    return verdict.text.substr(1);
+}
+
 }  // namespace torture
 
 namespace {
