@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The plug-in in a host that we did not write: Debian's Ardour 7, without its GUI.
 #
-#   check.sh PLUGIN.so COMPARE-TOOL CALLLOG.so LV2-FOLDER FIXED-RAND.so VST3-BUNDLE
+#   check.sh PLUGIN.so COMPARE-TOOL CALLLOG.so LV2-FOLDER FIXED-RAND.so VST3-BUNDLE RENDER-TOOL
 #
 # LV2-FOLDER holds the LV2 bundle brakvane.lv2 (for LV2_PATH); FIXED-RAND.so is preloaded into
-# Ardour for the scramble's sessions (see 4); VST3-BUNDLE is brakvane.vst3. The plug-in's
-# identity comes from the environment (common.sh).
+# Ardour for the scramble's sessions (see 4); VST3-BUNDLE is brakvane.vst3; RENDER-TOOL
+# (brakvane-render) writes the VST 3 plug-in's programs as preset files. The plug-in's identity
+# comes from the environment (common.sh).
 #
 # 0. the VST 3 bundle, installed where Ardour looks for VST 3 plug-ins (~/.vst3), must be taken
-#    by Ardour's VST 3 scanner into its cache;
+#    by Ardour's VST 3 scanner into its cache; a factory program of the VST 3 plug-in chosen
+#    through Ardour's preset list hangs Ardour 7.3 (a known failure of Ardour's: the check passes
+#    with the backtrace of the hang, and fails once an Ardour loads the program), so the VST 3
+#    sessions below take their programs from preset files of the programs' states;
 # 1. renders: a session with the plug-in on a stereo track, a factory program and parameters set
 #    through Ardour's own preset and control calls, our test signal in place of the recorded take,
 #    exported as float WAV; the export must equal our own host's rendering sample for sample,
@@ -43,7 +47,7 @@ set -euo pipefail
 
 source "$(dirname "$0")/common.sh"
 arguments plugin:PLUGIN.so compare:COMPARE-TOOL calllog:CALLLOG.so lv2_folder:LV2-FOLDER \
-    fixed_rand:FIXED-RAND.so vst3_bundle:VST3-BUNDLE -- "$@"
+    fixed_rand:FIXED-RAND.so vst3_bundle:VST3-BUNDLE render:RENDER-TOOL -- "$@"
 need_bundle "$lv2_folder"
 [ -d "$vst3_bundle/Contents" ] || { echo "$vst3_bundle is no VST 3 bundle" >&2; exit 2; }
 need_programs ardour7-lua ardour7-export gdb
@@ -243,6 +247,49 @@ run_sessions=$work/sessions
 mkdir -p "$run_sessions"
 export LXVST_PATH=$work/vst
 export LV2_PATH=$lv2_folder
+
+# 0. Ardour 7.3 loads a VST 3 factory program holding its process lock, and sets the program
+# change on the controller; the controller answers, as the interface asks, that every
+# parameter's value has changed (restartComponent), and Ardour takes the same lock again on the
+# same thread: the session that chooses the program never comes back. The program files below
+# reach the plug-in as its state (setState, setComponentState), which asks nothing of the host.
+# The hang is seen in Ardour's main thread, whose lock can never come free: lock, restart,
+# program change and preset load on one stack.
+echo "  a factory program of the VST 3 plug-in (VST3-P) chosen through Ardour's preset list:"
+factory_session=$run_sessions/vst3-factory-program
+env BRAKVANE_MODE=create BRAKVANE_SESSION="$factory_session" BRAKVANE_SETTINGS=p8 BRAKVANE_SHOW= \
+    BRAKVANE_TYPE=VST3 BRAKVANE_ID_VST3="$vst3_uid" BRAKVANE_SECONDS="$seconds" \
+    ardour7-lua "$session_script" </dev/null >"$factory_session.create.log" 2>&1 &
+factory_pid=$!
+factory_stack=""
+while kill -0 "$factory_pid" 2>/dev/null; do
+    factory_stack=$(timeout 60 gdb -q -batch -iex 'set debuginfod enabled off' -p "$factory_pid" \
+        -ex 'bt 12' 2>/dev/null | grep -E '^#[0-9]+ ' | sed -E 's/ \(.*\) at / at /' | cut -c1-150 || true)
+    grep -q 'restartComponent' <<<"$factory_stack" && grep -q 'load_preset' <<<"$factory_stack" &&
+        break
+    factory_stack=""
+    sleep 1
+done
+if [ -n "$factory_stack" ]; then
+    kill -KILL "$factory_pid" 2>/dev/null || true
+    wait "$factory_pid" 2>/dev/null || true
+    echo "  known failure of Ardour 7.3: it hangs as it loads the program; its main thread:"
+    sed 's/^/    /' <<<"$factory_stack"
+else
+    status=0
+    wait "$factory_pid" || status=$?
+    if [ "$status" -eq 0 ] && grep -q '^brakvane: done' "$factory_session.create.log"; then
+        echo "  FAIL: Ardour $(dpkg-query -W -f '${Version}' ardour 2>/dev/null) loads a VST 3" \
+            "factory program without the hang of 7.3: update docs/manual.md (notes for Ardour" \
+            "users) and let the VST 3 sessions choose their programs from Ardour's preset list"
+    else
+        tail -n 20 "$factory_session.create.log"
+        echo "  FAIL: ardour7-lua ended ($status) as it loaded a VST 3 factory program"
+    fi
+    failed=1
+fi
+install_vst3_programs "$render" "$vst3_bundle" 4 8 10
+export BRAKVANE_VST3_PROGRAMS=files
 
 # 1. Program 8 ("Bloody": envelope-driven cutoff with attack and release 0, so no smoothing
 # memory before the signal), a coarser crusher and a mix of wet and dry. Nothing here depends on

@@ -95,8 +95,25 @@ install_vst3() {  # bundle
     cache=$(grep -l -F "module=\"$module\"" "$XDG_CACHE_HOME"/ardour7/vst/*.v3i 2>/dev/null || true)
     [ -n "$cache" ] && grep -q "uid=\"$vst3_uid\"" "$cache" ||
         { cat "$log"; echo "Ardour's VST 3 cache lists no $vst3_uid for $module" >&2; exit 1; }
+    vst3_name=$(sed -n 's/.*<VST3Info [^>]*name="\([^"]*\)".*/\1/p' "$cache")
+    vst3_vendor=$(sed -n 's/.*<VST3Info [^>]*vendor="\([^"]*\)".*/\1/p' "$cache")
     echo "  Ardour's VST 3 scanner accepts $(basename "$1") in ~/.vst3: class $vst3_uid," \
-        "$(sed -n 's/.*<VST3Info [^>]*name="\([^"]*\)" vendor="\([^"]*\)" category="\([^"]*\)".*/"\1" by \2, \3/p' "$cache")"
+        "\"$vst3_name\" by $vst3_vendor, $(sed -n 's/.*<VST3Info [^>]*category="\([^"]*\)".*/\1/p' "$cache")"
+}
+
+# Our programs as preset files of the VST 3 plug-in, each its state after the program's choice
+# (brakvane-render --save-preset), where Ardour looks for a user's: in ~/.vst3/presets/VENDOR/NAME
+# (after install_vst3), as program-NN.vstpreset. Ardour lists one as "VST3-S:<class id>:program-NN"
+# and loads it as the plug-in's state, without the program change that hangs Ardour 7.3 (check.sh
+# 0).
+install_vst3_programs() {  # render tool, bundle, program...
+    local render=$1 bundle=$2 folder=$HOME/.vst3/presets/$vst3_vendor/$vst3_name number
+    shift 2
+    mkdir -p "$folder"
+    for number in "$@"; do
+        "$render" --plugin "$bundle" --program "$number" \
+            --save-preset "$folder/$(printf 'program-%02d' "$number").vstpreset" >/dev/null
+    done
 }
 
 # Whether two values lie within 1e-6 of each other.

@@ -6,7 +6,8 @@
 --   BRAKVANE_PLUGIN      the plug-in's identifier: the VST 2 unique id (decimal) or the VST 3
 --                        class id (32 hexadecimal digits) as Ardour's caches list them, or the
 --                        LV2 URI
---   BRAKVANE_PROGRAM     optional: a program, chosen through Ardour's preset list
+--   BRAKVANE_PROGRAM     optional: a program, chosen through Ardour's preset list (for VST 3 a
+--                        preset file, see below)
 --   BRAKVANE_AUTOMATION  the automation mode of parameter 0 (kFreq): Manual or Touch (a saved
 --                        Write comes back as Off when Ardour loads the session)
 -- Lines for the caller start with "brakvane:"; the rest is Ardour's own chatter.
@@ -40,10 +41,12 @@ local function make()
 
 	local program = os.getenv("BRAKVANE_PROGRAM")
 	if program and program ~= "" then
-		-- Ardour names a VST 2 program "VST:<id>:<number, four digits>" in its preset list and a
-		-- VST 3 one "VST3-P:<class id>:<number, four digits>"; an LV2 preset is known by the URI
-		-- of our bundle, "<plug-in URI>:preset:<two digits>".
-		local formats = { LXVST = "VST:%s:%04d", VST3 = "VST3-P:%s:%04d", LV2 = "%s:preset:%02d" }
+		-- Ardour names a VST 2 program "VST:<id>:<number, four digits>" in its preset list; an LV2
+		-- preset is known by the URI of our bundle, "<plug-in URI>:preset:<two digits>". A VST 3
+		-- program comes from the preset file that holds its state (common.sh's
+		-- install_vst3_programs), "VST3-S:<class id>:program-<two digits>": a factory program,
+		-- "VST3-P:<class id>:<four digits>", hangs Ardour 7.3 as it loads.
+		local formats = { LXVST = "VST:%s:%04d", VST3 = "VST3-S:%s:program-%02d", LV2 = "%s:preset:%02d" }
 		local uri = string.format(formats[env("BRAKVANE_TYPE")], env("BRAKVANE_PLUGIN"),
 			tonumber(program))
 		local insert_plugin = processor:to_insert():plugin(0)

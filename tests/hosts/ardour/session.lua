@@ -16,7 +16,8 @@
 --                      the identifier Ardour knows each format's plug-in by: the VST 2 unique id
 --                      (decimal) and the VST 3 class id (32 hexadecimal digits) as its caches
 --                      list them, the LV2 URI; those of the formats inserted
---   BRAKVANE_SETTINGS  "pN" (a program, through Ardour's preset list), "I=V" (parameter I) or
+--   BRAKVANE_SETTINGS  "pN" (a program, through Ardour's preset list; see formats for VST 3's
+--                      BRAKVANE_VST3_PROGRAMS), "I=V" (parameter I) or
 --                      "symbol=V" (the parameter of that LV2 port symbol: its name in lower case,
 --                      "_" for a space), separated by spaces, applied in order to every insert;
 --                      V is the VST 2 plug-in's value (see plain_value for a VST 3 insert)
@@ -71,11 +72,14 @@ local name = string.match(dir, "([^/]+)/*$")
 -- Each format's track when it is the second of two, and how Ardour names a factory program in
 -- its preset list: a VST 2 program "VST:<id>:<number, four digits>", a VST 3 one (from the
 -- controller's program list) "VST3-P:<class id>:<number, four digits>"; the LV2 presets are the
--- bundle's, "<plug-in URI>:preset:<number, two digits>".
+-- bundle's, "<plug-in URI>:preset:<number, two digits>". With BRAKVANE_VST3_PROGRAMS=files a
+-- VST 3 program is the preset file that holds its state, "VST3-S:<class id>:program-<number, two
+-- digits>" (common.sh's install_vst3_programs): loading a factory program hangs Ardour 7.3.
 local formats = {
 	LXVST = { track = "Vst2", preset = "VST:%s:%04d" },
 	LV2 = { track = "Lv2", preset = "%s:preset:%02d" },
-	VST3 = { track = "Vst3", preset = "VST3-P:%s:%04d" },
+	VST3 = { track = "Vst3", preset = os.getenv("BRAKVANE_VST3_PROGRAMS") == "files"
+		and "VST3-S:%s:program-%02d" or "VST3-P:%s:%04d" },
 }
 
 -- The inserts: the track, the plug-in's type and its identifier; with two, the channel of the
