@@ -480,7 +480,7 @@ judge_corrected() {  # session folder, settings name
     if [ "$status" -eq 0 ]; then
         echo "    PASS: with the bar's start a bar earlier (set by the debugger) the VST 3 insert" \
             "sounds as the VST 2 insert, bit for bit"
-    elif [ "$2" = scramble ] && on_ticks "$1.corrected"; then
+    elif [ "$2" = scramble ] && on_ticks "$1.corrected" >/dev/null; then
         echo "    known difference of Ardour's: with the bar's start a bar earlier the slices" \
             "still fall apart; $(on_ticks "$1.corrected")"
     else
