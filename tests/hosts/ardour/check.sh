@@ -34,7 +34,8 @@
 # 7. the VST 3 plug-in beside the VST 2 one, as 4: both channels the same bit for bit, the
 #    synchronised LFO's too (a VST 3 plug-in gets the position as a double, as a VST 2 one does).
 #    Ardour 7.3 tells a VST 3 plug-in the bar's start a bar late (a known failure of Ardour's,
-#    see there);
+#    see there); exported again with the bar's start corrected by the debugger, the synchronised
+#    LFO must be the same bit for bit;
 # 8. a VST 3 session saved with a program and changed controls, Sync, Sens and LFO Rate among
 #    them, and reopened: the export must equal our own host's rendering of the VST 2 plug-in
 #    with the same settings, and the reopened session must hold the values the VST 2 plug-in
@@ -570,10 +571,11 @@ insert=LXVST
 # double (projectTimeMusic, barPositionMusic), as a VST 2 plug-in does (ppqPos, barStartPos), so
 # the synchronised LFO's channels must be the same bit for bit too. Ardour 7.3 tells a VST 3
 # plug-in the bar's start counted from bar 1 at quarter 4, a bar after the bar's true start
-# (Ardour 7.5 counts from 0): the effect's position in the bar, the position less the bar's start,
-# then lies a bar below 0, which moves the LFO's phase and keeps the scramble's bar from ever
-# filling. The export runs under the debugger, which reads what Ardour hands the VST 3 plug-in;
-# where that shows the late bar and the channels differ, the row is a known failure of Ardour's.
+# (later Ardour sources count from 0): the effect's position in the bar, the position less the
+# bar's start, then lies a bar below 0, which moves the LFO's phase and keeps the scramble's bar
+# from ever filling. The export runs under the debugger, which reads what Ardour hands the VST 3
+# plug-in; where that shows the late bar and the channels differ, the row is a known failure of
+# Ardour's, and the export made again with the bar's start corrected is judged (judge_corrected).
 echo "== 7. the VST 3 insert beside the VST 2 insert, rolling from bar 1 at two tempos"
 pair_sessions VST3
 

@@ -163,6 +163,7 @@ local function apply(processor, insert, setting, this)
 		assert(preset and preset.valid, "no preset " .. uri)
 		-- Said first, for the caller to tell where Ardour stopped if it does not come back.
 		print("brakvane: loading preset " .. uri .. " (" .. this.track .. ")")
+		io.stdout:flush()
 		assert(plugin:load_preset(preset), "cannot load preset " .. uri)
 		two_cycles()
 		return
