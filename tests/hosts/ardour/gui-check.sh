@@ -6,9 +6,9 @@
 #
 # LV2-FOLDER holds the bundle brakvane.lv2, whose UI is the same editor, VST3-BUNDLE is
 # brakvane.vst3 (installed in ~/.vst3), whose view is that editor too, with its program as a
-# preset file that RENDER-TOOL (brakvane-render) writes (common.sh's install_vst3_programs). For LV2 and VST 3, steps 1,
-# 2, 3 and 5 run (5 as a check: their editors run on Ardour's GUI thread, and the drag must be
-# recorded).
+# preset file that RENDER-TOOL (brakvane-render) writes (common.sh's install_vst3_programs). For
+# LV2 and VST 3, steps 1, 2, 3 and 5 run (5 as a check: their editors run on Ardour's GUI thread,
+# and the drag must be recorded).
 # The plug-in's identity comes from the environment (common.sh).
 #
 # 1. the editor, opened from Ardour's mixer (a double-click on the plug-in in the track's strip),
