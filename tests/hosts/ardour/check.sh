@@ -34,8 +34,8 @@
 # 7. the VST 3 plug-in beside the VST 2 one, as 4: both channels the same bit for bit, the
 #    synchronised LFO's too (a VST 3 plug-in gets the position as a double, as a VST 2 one does).
 #    Ardour 7.3 tells a VST 3 plug-in the bar's start a bar late (a known failure of Ardour's,
-#    see there); exported again with the bar's start corrected by the debugger, the synchronised
-#    LFO must be the same bit for bit;
+#    see there); exported again with the bar's start corrected by the debugger, both channels
+#    must be the same bit for bit;
 # 8. a VST 3 session saved with a program and changed controls, Sync, Sens and LFO Rate among
 #    them, and reopened: the export must equal our own host's rendering of the VST 2 plug-in
 #    with the same settings, and the reopened session must hold the values the VST 2 plug-in
@@ -449,7 +449,7 @@ pair_sessions() {  # format of the second insert: LV2 or VST3
             "$compare" channels "$session.wav" "$skip" "$tolerance" | sed 's/^/    /' ||
                 status=${PIPESTATUS[0]}
             judge_pair "$format" "$session" "$status"
-            if [ "$format" = VST3 ]; then judge_corrected "$session" "$settings_name"; fi
+            if [ "$format" = VST3 ]; then judge_corrected "$session"; fi
         done
     done
     preload= insert=LXVST tempo= start=
@@ -478,40 +478,20 @@ judge_pair() {  # format, session, status of the comparison
 }
 
 # The session exported again with the bar's start where the interface puts it (vst3_watch's
-# corrected): then the synchronised LFO of the VST 3 insert must sound as the VST 2 one's, bit
-# for bit. The scramble's slices fall where the position says, to the frame, and Ardour 7.3
-# rounds a VST 3 plug-in's position to its ticks, 1920 to a quarter note (its VST 2 plug-in gets
-# the position unrounded): where the positions lie on ticks its channels may differ.
-judge_corrected() {  # session folder, settings name
+# corrected): then both inserts' effects get the same time information in every block (the
+# position, rounded alike to Ardour's ticks, the bar's start, the tempo), and the VST 3 insert
+# must sound as the VST 2 one, bit for bit.
+judge_corrected() {  # session folder
     local status=0
     export_session "$1" "$work/corrected.gdb" "$1.corrected"
     "$compare" channels "$1.corrected.wav" "$skip" 0 | sed 's/^/      /' || status=${PIPESTATUS[0]}
     if [ "$status" -eq 0 ]; then
         echo "    PASS: with the bar's start a bar earlier (set by the debugger) the VST 3 insert" \
             "sounds as the VST 2 insert, bit for bit"
-    elif [ "$2" = scramble ] && on_ticks "$1.corrected" >/dev/null; then
-        echo "    known difference of Ardour's: with the bar's start a bar earlier the slices" \
-            "still fall apart; $(on_ticks "$1.corrected")"
     else
         echo "    FAIL: with the bar's start a bar earlier the VST 3 insert still differs"
         failed=1
     fi
-}
-
-# Whether every position Ardour told the VST 3 plug-in while rolling lies on one of its ticks
-# (within 1e-6 of a tick); says how many there were.
-on_ticks() {  # output (its export run with vst3_watch's context or corrected)
-    awk '$1 == "brakvane-vst3:" && $2 == "context" && int($3 / 2) % 2 == 1 {
-            rolling++
-            t = $4 * 1920
-            d = t - int(t + 0.5)
-            if (d > 1e-6 || d < -1e-6) off++
-        }
-        END {
-            if (!rolling || off) exit 1
-            printf "the position of each of the %d rolling blocks lies on a tick (1/1920 of a " \
-                "quarter note)", rolling
-        }' "$1.export.log"
 }
 
 # Whether Ardour told the VST 3 plug-in, while rolling, that the bar began after the position;
