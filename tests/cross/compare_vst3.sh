@@ -4,6 +4,7 @@
 # loop (with two seconds of tail, as 32-bit floats) the same byte for byte.
 #   compare_vst3.sh FOLDER REFERENCE_RENDERER REFERENCE_BUNDLE BUNDLE RENDERER_COMMAND...
 set -euo pipefail
+source "$(dirname "$0")/each_program.sh"
 folder=$1
 reference=$2
 reference_bundle=$3
@@ -35,22 +36,4 @@ program() {
   fi
 }
 
-jobs=$(nproc)
-for ((p = 0; p < programs; p++)); do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-  program "$p" >"$folder/log-$p" 2>&1 &
-done
-wait || true
-
-equal=0
-for ((p = 0; p < programs; p++)); do
-  if [ "$(cat "$folder/result-$p" 2>/dev/null)" = ok ]; then
-    echo "program $p: the same bytes"
-    equal=$((equal + 1))
-  else
-    echo "program $p differs:"
-    sed 's/^/  /' "$folder/result-$p" "$folder/log-$p" 2>/dev/null || echo "  (no result)"
-  fi
-done
-echo "$equal of $programs programs render the same bytes through the VST 3 bundle as the reference"
-[ "$equal" -eq "$programs" ]
+each_program "$programs" "through the VST 3 bundle as the reference"
