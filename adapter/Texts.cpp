@@ -55,9 +55,17 @@ std::vector<double> numbersIn(const std::string& text) {
 
 }  // namespace
 
+// Hosts pass a step's k / n as the float nearest it too (Ardour does), which may lie just
+// below the step: within this of a step, the position is the step's.
+constexpr double kStepTolerance = 1e-6;
+
 float valueAt(int32_t index, double position) {
     if (!(position >= 0.0)) position = 0.0;  // NaN too
     if (position > 1.0) position = 1.0;
+    if (const int32_t steps = stepCount(index); steps > 0) {
+        const double nearest = std::round(position * steps) / steps;
+        if (std::fabs(position - nearest) <= kStepTolerance) position = nearest;
+    }
     const double plain = position * rangeOf(index);
     float value = static_cast<float>(plain);
     if (stepCount(index) > 0 && static_cast<double>(value) < plain)

@@ -36,7 +36,8 @@ constexpr int32_t stepCount(int32_t index) {
 
 // A position (limited to 0 to 1) as the effect's value, and back. A stepped parameter takes the
 // float at or above the position, so that step k / n lands in step k: the nearest float to 5/6
-// lies below it, and the Beat would show 1/16 twice.
+// lies below it, and the Beat would show 1/16 twice; a position within a millionth of a step is
+// that step's, for hosts that hand the step over as a float.
 float valueAt(int32_t index, double position);
 double positionOf(int32_t index, float value);
 

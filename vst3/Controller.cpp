@@ -111,6 +111,13 @@ tresult Controller::getParamValueByString(ParamID id, TChar* string, ParamValue&
 ParamValue Controller::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
     const int32_t steps = params::stepCount(id);
     const double n = valueNormalized >= 0.0 ? std::fmin(valueNormalized, 1.0) : 0.0;
+    if (id == params::kProgramChange) return params::programOf(n);
+    // Between two steps the effect's own reading of the value decides: the step it shows.
+    if (steps > 0 && core_ && params::indexOf(id) >= 0) {
+        const std::string shown = textOfId(id, n);
+        for (int32_t k = 0; k <= steps; ++k)
+            if (textOfId(id, static_cast<double>(k) / steps) == shown) return k;
+    }
     if (steps > 0) return std::fmin(steps, std::floor(n * (steps + 1)));
     return id == kRelease ? 2.0 * n : n;
 }

@@ -1,12 +1,13 @@
 // Audio through the VST 3 module, against the VST 2 plug-in's binary driven alike: every program
 // with a transport and without one, settings at their offsets, notes to the MIDI activity, the
-// host's silence flags, calls of no frames that only carry settings, and changes of nothing the
-// host can set.
+// host's silence flags, calls of no frames that only carry settings, changes of nothing the
+// host can set, and steps handed over as floats.
 #include <cmath>
 #include <limits>
 
 #include "ParameterTable.h"
 #include "Renders.h"
+#include "StateRecord.h"
 #include "Vst3Fixture.h"
 
 namespace vst3test {
@@ -63,7 +64,7 @@ TEST_F(ProcessTest, SettingsAndProgramsReachTheEffectAtTheirOffsets) {
         {1024, kMix, 0.25f},
         {1500, kRelease, 1.5f},
         {1500, kSens, 0.4f},
-        {2000, kBeat, 5.0f / 6.0f},
+        {2000, kBeat, 0.84f},  // in step 5, as program 9 holds it
         {3000, Change::kProgram, 9.0f},
         {3000, kFilterType, 0.0f},
         {3001, kFreq, 0.9f},
@@ -186,6 +187,33 @@ TEST_F(ProcessTest, ChangesOfWhatTheHostCannotSetAreNone) {
     RenderSetup setup;
     setup.transport = false;
     EXPECT_EQ(framesThatDiffer(heard, renderVst2(in, setup)), 0u);
+}
+
+// Hosts pass a step k / n as the nearest float too (Ardour 7.3 sends Beat's 5/6 as 0.8333333135,
+// just below 5/6): the effect still takes step k, the float at or above k / n, as it takes k / n.
+TEST_F(ProcessTest, AStepHandedOverAsTheNearestFloatIsThatStep) {
+    ASSERT_TRUE(plugin->start());
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (!state_record::restoresValue(i) || kParameters[i].steps == 0) continue;
+        SCOPED_TRACE(kParameters[i].id);
+        const int32_t steps = kParameters[i].steps - 1;
+        for (int32_t k = 0; k <= steps; ++k) {
+            const double step = static_cast<double>(k) / steps;
+            float expected = static_cast<float>(step);
+            if (expected < step) expected = std::nextafter(expected, 2.0f);
+            for (double sent : {step, static_cast<double>(static_cast<float>(step))}) {
+                ParamChanges changes;
+                changes.add(static_cast<ParamID>(i), 0, sent);
+                Plugin::Block none;
+                none.changes = &changes;
+                ASSERT_EQ(plugin->process(none), kResultOk);
+                state_record::State held;
+                const std::vector<uint8_t> bytes = plugin->state();
+                ASSERT_TRUE(state_record::read(bytes.data(), bytes.size(), &held));
+                EXPECT_EQ(held.values[i], expected) << "step " << k << " sent as " << sent;
+            }
+        }
+    }
 }
 
 }  // namespace
