@@ -38,6 +38,12 @@ test_packages=(
   mmdebstrap
 )
 
+# The checks in Debian's other hosts (scripts/hosts-check.sh): the hosts themselves, beside the
+# tests' packages (the virtual display, openbox, xdotool, imagemagick, JACK and gdb among them).
+hosts_packages=(
+  ecasound audacity qtractor muse
+)
+
 # The Windows cross-build (scripts/build-windows.sh): wine, wine32 and xvfb only run the tests
 # (scripts/test-windows.sh); dpkg-dev unpacks libpng's source.
 windows_packages=(
