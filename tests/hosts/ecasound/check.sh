@@ -16,7 +16,8 @@ render=$1 plugin=$2 compare=$3 lv2_folder=$4 uri=$5
 bundle=$lv2_folder/brakvane.lv2
 source "$(dirname "$0")/../../support/lv2-turtle.sh"
 for tool in ecasound sox sordi; do
-    command -v "$tool" >/dev/null || { echo "$tool not found: run scripts/install-deps.sh" >&2; exit 1; }
+    command -v "$tool" >/dev/null ||
+        { echo "$tool not found: run scripts/hosts-check.sh" >&2; exit 1; }
 done
 
 work=$(mktemp -d /tmp/brakvane-ecasound.XXXXXX)
@@ -42,11 +43,11 @@ check_preset() {  # preset uri, label, rate, ecasound's block (frames; empty for
     timeout 120 ecasound -q ${block:+-b:$block} -f:f32_le,2,"$rate" -i "$input" -o "$name.eca.wav" \
         -elv2:"$uri,$(parameters "$preset")" </dev/null >"$name.eca.log" 2>&1 ||
         { cat "$name.eca.log"; echo "ecasound failed on $label" >&2; exit 1; }
-    "$render" -q --plugin "$plugin" --program "$label" --no-transport --bits float ${block:+--block $block} \
-        "$input" "$name.ref.wav"
+    "$render" -q --plugin "$plugin" --program "$label" --no-transport --bits float \
+        ${block:+--block $block} "$input" "$name.ref.wav"
     if result=$("$compare" same "$name.ref.wav" "$name.eca.wav" 0 2>&1) &&
         grep -q "(from 0; \([0-9]*\) and \1)" <<<"$result"; then
-        echo "  PASS: $label at $rate Hz${block:+ in blocks of $block}: every sample as our renderer's"
+        echo "  PASS: $label at $rate Hz${block:+ in blocks of $block}: every sample as ours"
     else
         echo "  FAIL: $label at $rate Hz${block:+ in blocks of $block}: $result"
         failed=1
@@ -54,7 +55,8 @@ check_preset() {  # preset uri, label, rate, ecasound's block (frames; empty for
 }
 
 presets=$(turtle_presets "$bundle")
-echo "== ecasound $(ecasound --version | sed -n '1s/.* v//p'): the $(wc -l <<<"$presets") presets of $bundle"
+echo "== ecasound $(ecasound --version | sed -n '1s/.* v//p'):" \
+    "the $(wc -l <<<"$presets") presets of $bundle"
 while IFS=$'\t' read -r preset label; do
     check_preset "$preset" "$label" 44100 ""
 done <<<"$presets"
