@@ -8,7 +8,7 @@
 // Only the calls that take the sequencer's handle are answered here, with the two records whose
 // contents the handle's calls decide (a queue's status and tempo); every other record (client
 // and port information, subscriptions, removals) stays libasound's own, filled with its setters.
-// The exports carry libasound's version, ALSA_0.9 (alsa-seq-standin.map), so that the host's
+// The exports carry libasound's version, ALSA_0.9 (standin.map), so that the host's
 // references bind here first.
 //
 // BRAKVANE_ALSA_SEQ_LOG=FILE writes down every call by name, in order, once each time it changes:
