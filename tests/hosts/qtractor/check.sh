@@ -2,29 +2,36 @@
 # Debian's Qtractor 0.9 with both plug-ins, under a virtual display of the check's own, on JACK's
 # dummy backend, with our stand-in for the ALSA sequencer that Qtractor will not start without.
 #
-#   check.sh RENDER PLUGIN.so CALLLOG.so LV2-FOLDER ALSA-SEQ-STANDIN.so
+#   check.sh RENDER PLUGIN.so CALLLOG.so COMPARE LV2-FOLDER ALSA-SEQ.so FIXED-RAND.so
 #
-# RENDER is brakvane-render (its --list gives the values a session holds), PLUGIN.so the VST 2
-# plug-in, CALLLOG.so brakvane-calllog.so (it writes down every call Qtractor makes to the VST 2
-# plug-in), LV2-FOLDER holds brakvane.lv2. Run it under tests/support/own-jack.sh.
+# RENDER is brakvane-render, PLUGIN.so the VST 2 plug-in, CALLLOG.so brakvane-calllog.so (it
+# writes down every call Qtractor makes to the VST 2 plug-in), COMPARE brakvane-ardour-compare,
+# LV2-FOLDER holds brakvane.lv2, ALSA-SEQ.so is our sequencer stand-in, FIXED-RAND.so a rand()
+# that answers the same every draw (preloaded into Qtractor and the renderer). Run it under
+# tests/support/own-jack.sh.
 #
-# A session as a user saves it: a track with the VST 2 plug-in (through the call log), one with
-# the LV2 plug-in, both at program 0 with Sync on, LFO Multiple x10, LFO Rate 0.25, Sens 0.3 and
-# Release 0.699 set after it. Qtractor opens it, saves it, and is ended; three times in a row, each
-# time the session it saved last. The check:
-# 1. Qtractor opens both plug-ins from the session (the VST 2 one reports the name we give it);
-# 2. each reopen holds exactly the values saved: what the VST 2 plug-in answers when Qtractor
-#    asks before it saves (Qtractor reads every parameter back then) equals the session's;
-# 3. the order in which Qtractor restored the VST 2 plug-in's parameters is printed from the call
-#    log, for each reopen.
+# For each format a session as a user saves it: one track, an 8 s clip from the first frame, the
+# plug-in on it at program 0 with the LFO modulating, the wet scramble off, Sync on, LFO Multiple
+# x10, LFO Rate 0.25, Sens 0.3 and Release 0.699 (Sync and Sens each overwrite others: they come
+# first). Qtractor opens it, exports the session's audio, saves it under a new name and is
+# ended; three times in a row, each time the session it saved last. The checks:
+# 1. the plug-in is the one Qtractor saves under the name we report, "filter";
+# 2. each export, between Qtractor's ramps, sounds as our renderer's playing of those settings
+#    from bar 1 at the session's 120 beats per minute (the synchronised LFO included);
+# 3. the VST 2 plug-in holds exactly the values saved, as Qtractor reads them back to save;
+# and the calls by which Qtractor restored the VST 2 plug-in are printed, for each reopen.
 # Exit 0 when every check holds; each is printed.
 set -euo pipefail
-[ $# -eq 5 ] ||
-    { echo "usage: $0 RENDER PLUGIN.so CALLLOG.so LV2-FOLDER ALSA-SEQ-STANDIN.so" >&2; exit 2; }
-render=$(realpath "$1") plugin=$(realpath "$2") calllog=$(realpath "$3") lv2_folder=$(realpath "$4")
-standin=$(realpath "$5")
+[ $# -eq 7 ] || {
+    echo "usage: $0 RENDER PLUGIN.so CALLLOG.so COMPARE LV2-FOLDER ALSA-SEQ.so FIXED-RAND.so" >&2
+    exit 2
+}
+render=$(realpath "$1") plugin=$(realpath "$2") calllog=$(realpath "$3") compare=$(realpath "$4")
+lv2_folder=$(realpath "$5") standin=$(realpath "$6") fixed_rand=$(realpath "$7")
+tolerance=${BRAKVANE_QTRACTOR_TOLERANCE:-1e-3}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in qtractor jackd jack_wait Xvfb openbox xdotool xwininfo xdpyinfo import sox sordi; do
+for tool in qtractor jackd jack_wait Xvfb openbox xdotool xwininfo xdpyinfo import sox soxi sordi \
+    xmllint; do
     command -v "$tool" >/dev/null ||
         { echo "$tool not found: run scripts/hosts-check.sh" >&2; exit 1; }
 done
@@ -47,11 +54,12 @@ die() {
     exit 1
 }
 source "$here/../../support/x-session.sh"
+source "$here/../../support/lv2-turtle.sh"
 
 # --- the session -------------------------------------------------------------------------------
 # The values a user's session holds: program 0, then these, in this order (Sync and Sens first,
 # since each overwrites others).
-readonly settings=(--program 0 --set sync=1 --set "lfo multiple=0.5" --set "lfo rate=0.25"
+readonly settings=(--program 0 --set modulation=0.5 --set "scr wet=0" --set sync=1 --set "lfo multiple=0.5" --set "lfo rate=0.25"
     --set sens=0.3 --set release=0.699)
 
 # "index name value" for every parameter, as our renderer lists them after the settings.
@@ -85,7 +93,6 @@ vst_params() {
         <<<"$values"
 }
 lv2_params() {
-    source "$here/../../support/lv2-turtle.sh"
     awk -F '\t' 'NR == FNR { value[tolower($2)] = $3; next }
         { split($0, f, " "); name = f[2]; gsub("_", " ", name)
           if ((name in value) && f[3] == "in")
@@ -120,10 +127,18 @@ $4
 TRACK
 }
 
-cat >"$work/session/check.qtr" <<SESSION
+# The session of one format: one track, its clip from the first frame on, the plug-in on it.
+write_session() {  # format
+    local plugin_track
+    if [ "$1" = vst ]; then
+        plugin_track=$(track vst VST2 "$work/calllog.so" "$(vst_params)")
+    else
+        plugin_track=$(track lv2 LV2 "$lv2_uri" "$(lv2_params)")
+    fi
+    cat >"$work/session/$1.qtr" <<SESSION
 <?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE qtractorSession>
-<session version="0.9.31" name="check">
+<session version="0.9.31" name="$1">
  <properties>
   <directory>$work/session</directory>
   <sample-rate>44100</sample-rate>
@@ -132,24 +147,25 @@ cat >"$work/session/check.qtr" <<SESSION
   <beats-per-bar>4</beats-per-bar>
  </properties>
  <tracks>
-$(track vst VST2 "$work/calllog.so" "$(vst_params)")
-$(track lv2 LV2 "$lv2_uri" "$(lv2_params)")
+$plugin_track
  </tracks>
 </session>
 SESSION
+}
 
 # --- Qtractor ----------------------------------------------------------------------------------
 # Qtractor's own settings: no autosave, no splash, no questions at the exit.
 mkdir -p "$HOME/.config/rncbc.org"
 cat >"$HOME/.config/rncbc.org/Qtractor.conf" <<CONF
 [Options]
-ConfirmRemove=false
+Display\\ConfirmRemove=false
+Display\\ConfirmArchive=false
+Audio\\ExportExt=wav
+Audio\\ExportFormat=3
 [AutoSave]
 Enabled=false
 [Program]
-SessionFormat=0
-[Display]
-SplashScreen=false
+Version=0.9.31
 CONF
 
 # Qtractor restores a plug-in's parameters in the order of a hash table, which Qt seeds afresh in
@@ -157,7 +173,7 @@ CONF
 # the same every run: LFO Rate before Sync, which resets it (QT_HASH_SEED: any value gives this one
 # order in Debian's Qt 5.15).
 start_qtractor() {  # session, log
-    setsid env LD_PRELOAD="$standin" QT_HASH_SEED=0 qtractor "$1" </dev/null >"$2" 2>&1 &
+    setsid env LD_PRELOAD="$standin $fixed_rand" QT_HASH_SEED=0 qtractor "$1" </dev/null >"$2" 2>&1 &
     qtractor_pid=$!
 }
 stop_qtractor() {
@@ -165,7 +181,7 @@ stop_qtractor() {
     wait "$qtractor_pid" 2>/dev/null || true
     qtractor_pid=""
 }
-main_window() { window_named "$work/session/.*\\.qtr — Qtractor"; }
+main_window() { window_named "$work/session/.*\\.qtr.* — Qtractor"; }
 saved_since() { [ "$1" -nt "$2" ]; }
 restored() { [ "$(grep -c ' setParameter ' "$1")" -ge "$(wc -l <<<"$values")" ]; }
 
@@ -181,41 +197,100 @@ same_values() {  # expected "index value" lines, saved ones; prints the differen
          END { exit bad }' <(echo "$1") <(echo "$2")
 }
 
+# The calls that set the plug-in's state, in order, the parameters by index in runs:
+# "effSetSampleRate 44100, setParameter 18 14 8 ..., effMainsChanged 1".
+restore_calls() {  # call log
+    sed -n -E 's/^[0-9]+ t[0-9]+ (eff(Open|SetProgram|SetChunk|BeginSetProgram|EndSetProgram|MainsChanged|SetSampleRate|SetBlockSize)[^[]*|setParameter [0-9]+).*/\1/p' "$1" |
+        awk '/^setParameter/ { printf "%s%s", run ? " " : (n++ ? ", " : "") "setParameter ", $2; run = 1; next }
+             { sub(/ +$/, ""); printf "%s%s", n++ ? ", " : "", $0; run = 0 }
+             END { print "" }'
+}
+
 # --- the checks --------------------------------------------------------------------------------
+readonly frames=352800 period=512
 start_display
-jackd -d dummy -r 44100 -p 512 >"$work/jackd.log" 2>&1 &
+jackd -d dummy -r 44100 -p "$period" >"$work/jackd.log" 2>&1 &
 pids+=("$!")
 jack_wait -w -t 20 >/dev/null 2>&1 || die "the JACK server did not start"
 echo "== Debian's Qtractor $(dpkg-query -W -f '${Version}' qtractor)"
 
-expected_vst=$(awk -F '\t' '{ print $1, $3 }' <<<"$values" | sort -n)
-session=$work/session/check.qtr
-for reopen in 1 2 3; do
-    log=$work/qtractor-$reopen.log
-    export BRAKVANE_CALLLOG_FILE=$work/calls-$reopen.log
-    cp "$session" "$work/before-$reopen.qtr"
-    start_qtractor "$session" "$log"
-    wait_for 60 has_window_named "$work/session/.*\\.qtr — Qtractor" || die "Qtractor opened no session"
-    # The call log writes a call once the next one comes: every value set means all were.
-    wait_for 30 restored "$BRAKVANE_CALLLOG_FILE" || die "Qtractor did not restore the VST 2 plug-in"
-    # Saved as a new file: Qtractor saves a session under its name only once it has changed.
-    saved_as=$work/session/check-$reopen.qtr
+# The values a user sets: the readouts (the LV2 plug-in's output ports) left out.
+readouts=$(turtle_control_ports "$lv2_folder/brakvane.lv2" | awk '$3 == "out" { print $2 }')
+expected_vst=$(awk -F '\t' 'NR == FNR { readout[$1] = 1; next }
+    { name = tolower($2); gsub(" ", "_", name); if (!(name in readout)) print $1, $3 }' \
+    <(echo "$readouts") <(echo "$values") | sort -n)
+
+
+# Qtractor's dialogs, reached from the menus by their keys as a user's keyboard reaches them.
+save_as() {  # file
     xdotool windowactivate --sync "$(main_window)" key --clearmodifiers alt+f a
     wait_for 30 has_window_named "Save Session.*" || die "Qtractor showed no dialog to save"
     xdotool windowactivate --sync "$(window_named "Save Session.*")" \
-        key --clearmodifiers ctrl+a type --delay 20 "$saved_as"
+        key --clearmodifiers ctrl+a type --delay 20 "$1"
     xdotool key --clearmodifiers Return
-    wait_for 30 test -s "$saved_as" || die "Qtractor did not save the session as $saved_as"
-    stop_qtractor
-    session=$saved_as
-    saved=$(saved_values "$session" vst)
-    if differences=$(same_values "$expected_vst" "$saved"); then
-        echo "  PASS: reopen $reopen: the VST 2 plug-in holds every value saved"
-    else
-        fail "reopen $reopen: the VST 2 plug-in holds other values than saved:$differences"
-    fi
-    echo "  the VST 2 restore's calls, in order:"
-    grep -E 'setParameter|effSetChunk|effSetProgram|effMainsChanged' "$BRAKVANE_CALLLOG_FILE" |
-        sed -E 's/^[0-9]+ t[0-9]+ /    /' | head -n 40
+    wait_for 30 test -s "$1" || die "Qtractor did not save the session as $1"
+}
+exported() { [ "$(soxi -s "$1" 2>/dev/null)" = "$frames" ]; }
+# Qtractor ramps its output in over the first period of an export and out over the last one's
+# end (its declicking at the transport's start and stop): the two are compared between. Between,
+# the VST 2 plug-in's synchronised LFO follows Qtractor's song position, which Qtractor reckons a
+# little otherwise than our renderer: within the tolerance.
+same_sound() {  # ours, Qtractor's
+    sox -V1 "$1" "$1.inner.wav" trim 0 "$((frames - period))s"
+    sox -V1 "$2" "$2.inner.wav" trim 0 "$((frames - period))s"
+    "$compare" same "$1.inner.wav" "$2.inner.wav" "$period" "$tolerance" 2>&1
+}
+export_audio() {  # file
+    xdotool windowactivate --sync "$(main_window)" key --clearmodifiers alt+t x a
+    wait_for 30 has_window_named "Export.*" || die "Qtractor showed no dialog to export"
+    local dialog
+    dialog=$(window_named "Export.*")
+    xdotool windowactivate --sync "$dialog" key --clearmodifiers ctrl+a type --delay 20 "$1"
+    xdotool mousemove --window "$dialog" 264 147 click 1
+    xdotool key --clearmodifiers Return
+    wait_for 120 exported "$1" || die "Qtractor did not export $1"
+}
+
+LD_PRELOAD=$fixed_rand "$render" -q --plugin "$plugin" "${settings[@]}" --bits float \
+    "$work/session/in.wav" "$work/render.wav"
+
+for format in ${BRAKVANE_FORMATS:-vst lv2}; do
+    write_session "$format"
+    session=$work/session/$format.qtr
+    for reopen in 1 2 3; do
+        log=$work/qtractor-$format-$reopen.log
+        export BRAKVANE_CALLLOG_FILE=$work/calls-$reopen.log
+        start_qtractor "$session" "$log"
+        wait_for 60 has_window_named "$work/session/.*\\.qtr.* — Qtractor" ||
+            die "Qtractor opened no session"
+        # The call log writes a call once the next one comes: every value set means all were.
+        if [ "$format" = vst ]; then
+            wait_for 30 restored "$BRAKVANE_CALLLOG_FILE" ||
+                die "Qtractor did not restore the VST 2 plug-in"
+        fi
+        export_audio "$work/$format-export-$reopen.wav"
+        if result=$(same_sound "$work/render.wav" "$work/$format-export-$reopen.wav"); then
+            echo "  PASS: $format, reopen $reopen: the export sounds as our renderer's ($result)"
+        else
+            fail "$format, reopen $reopen: the export differs from our renderer's: $result"
+        fi
+        # Saved as a new file: Qtractor saves a session under its name only once it has changed.
+        save_as "$work/session/$format-$reopen.qtr"
+        stop_qtractor
+        session=$work/session/$format-$reopen.qtr
+        label=$(xmllint --xpath "string(//track/plugins/plugin/label)" "$session")
+        if [ "$label" = filter ]; then
+            echo "  PASS: $format, reopen $reopen: Qtractor names the plug-in \"filter\""
+        else
+            fail "$format, reopen $reopen: Qtractor names the plug-in \"$label\", not \"filter\""
+        fi
+        [ "$format" = vst ] || continue
+        if differences=$(same_values "$expected_vst" "$(saved_values "$session" vst)"); then
+            echo "  PASS: reopen $reopen: the VST 2 plug-in holds every value saved"
+        else
+            fail "reopen $reopen: the VST 2 plug-in holds other values than saved:$differences"
+        fi
+        echo "  the VST 2 restore's calls, in order: $(restore_calls "$BRAKVANE_CALLLOG_FILE")"
+    done
 done
 exit $failed
