@@ -2,9 +2,9 @@
 # Debian's Qtractor 0.9 with both plug-ins, under a virtual display of the check's own, on JACK's
 # dummy backend, with our stand-in for the ALSA sequencer that Qtractor will not start without.
 #
-#   check.sh RENDER PLUGIN.so CALLLOG.so COMPARE LV2-FOLDER ALSA-SEQ.so FIXED-RAND.so
+#   check.sh RENDER PANEL PLUGIN.so CALLLOG.so COMPARE LV2-FOLDER ALSA-SEQ.so FIXED-RAND.so
 #
-# RENDER is brakvane-render, PLUGIN.so the VST 2 plug-in, CALLLOG.so brakvane-calllog.so (it
+# RENDER is brakvane-render, PANEL brakvane-panel, PLUGIN.so the VST 2 plug-in, CALLLOG.so brakvane-calllog.so (it
 # writes down every call Qtractor makes to the VST 2 plug-in), COMPARE brakvane-ardour-compare,
 # LV2-FOLDER holds brakvane.lv2, ALSA-SEQ.so is our sequencer stand-in, FIXED-RAND.so a rand()
 # that answers the same every draw (preloaded into Qtractor and the renderer). Run it under
@@ -16,22 +16,25 @@
 # first). Qtractor opens it, exports the session's audio, saves it under a new name and is
 # ended; three times in a row, each time the session it saved last. The checks:
 # 1. the plug-in is the one Qtractor saves under the name we report, "filter";
-# 2. each export, between Qtractor's ramps, sounds as our renderer's playing of those settings
+# 2. on the first opening, its editor as Qtractor shows it equals brakvane-panel's drawing of the
+#    session's values, pixel for pixel;
+# 3. each export, between Qtractor's ramps, sounds as our renderer's playing of those settings
 #    from bar 1 at the session's 120 beats per minute (the synchronised LFO included);
-# 3. the VST 2 plug-in holds exactly the values saved, as Qtractor reads them back to save;
+# 4. the VST 2 plug-in holds exactly the values saved, as Qtractor reads them back to save;
 # and the calls by which Qtractor restored the VST 2 plug-in are printed, for each reopen.
 # Exit 0 when every check holds; each is printed.
 set -euo pipefail
-[ $# -eq 7 ] || {
-    echo "usage: $0 RENDER PLUGIN.so CALLLOG.so COMPARE LV2-FOLDER ALSA-SEQ.so FIXED-RAND.so" >&2
+[ $# -eq 8 ] || {
+    echo "usage: $0 RENDER PANEL PLUGIN.so CALLLOG.so COMPARE LV2-FOLDER ALSA-SEQ.so FIXED-RAND.so" >&2
     exit 2
 }
-render=$(realpath "$1") plugin=$(realpath "$2") calllog=$(realpath "$3") compare=$(realpath "$4")
-lv2_folder=$(realpath "$5") standin=$(realpath "$6") fixed_rand=$(realpath "$7")
+render=$(realpath "$1") panel=$(realpath "$2") plugin=$(realpath "$3") calllog=$(realpath "$4")
+compare=$(realpath "$5") lv2_folder=$(realpath "$6") standin=$(realpath "$7")
+fixed_rand=$(realpath "$8")
 tolerance=${BRAKVANE_QTRACTOR_TOLERANCE:-1e-3}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in qtractor jackd jack_wait Xvfb openbox xdotool xwininfo xdpyinfo import sox soxi sordi \
-    xmllint; do
+for tool in qtractor jackd jack_wait Xvfb openbox xdotool xwininfo xdpyinfo import compare sox \
+    soxi sordi xmllint; do
     command -v "$tool" >/dev/null ||
         { echo "$tool not found: run scripts/hosts-check.sh" >&2; exit 1; }
 done
@@ -197,6 +200,34 @@ same_values() {  # expected "index value" lines, saved ones; prints the differen
          END { exit bad }' <(echo "$1") <(echo "$2")
 }
 
+# The editor, opened as a user opens it (a double click on the plug-in in the track's list), as
+# the screen shows it against our offscreen drawing of the session's values. The Beat knob is
+# drawn at the step in effect (1/8 for the session's 0.61), as the editor draws it after any
+# change. The editor draws once it has its window: the screenshot is taken until it matches.
+editor_matches() {  # holder, name
+    import -window "$(panel_window "$1")" "$work/$2.qtractor.png" &&
+        [ "$(compare -metric AE "$work/$2.qtractor.png" "$work/$2.panel.png" "$work/$2.diff.png" \
+            2>&1)" = 0 ]
+}
+check_editor() {  # format
+    local holder panel_settings
+    xdotool mousemove --window "$(main_window)" 172 179 click --repeat 2 --delay 80 1
+    wait_for 30 has_window_named "filter - $1 — Qtractor" || die "Qtractor opened no editor"
+    holder=$(window_named "filter - $1 — Qtractor")
+    wait_for 30 test -n "$(panel_window "$holder")" || die "Qtractor's editor holds no panel"
+    panel_settings=$(awk -F '\t' '{ printf "--set\n%s=%s\n", $1, ($2 == "Beat") ? int($3 * 6) / 6 : $3 }' \
+        <<<"$values")
+    mapfile -t panel_settings <<<"$panel_settings"
+    "$panel" --program 0 "${panel_settings[@]}" "$work/$1-editor.panel.png"
+    if wait_for 20 editor_matches "$holder" "$1-editor"; then
+        echo "  PASS: $1: the editor as Qtractor shows it equals our drawing, every pixel"
+    else
+        fail "$1: the editor differs from our drawing in" \
+            "$(compare -metric AE "$work/$1-editor.qtractor.png" "$work/$1-editor.panel.png" \
+                /dev/null 2>&1) pixels (see $work/$1-editor.diff.png)"
+    fi
+}
+
 # The calls that set the plug-in's state, in order, the parameters by index in runs:
 # "effSetSampleRate 44100, setParameter 18 14 8 ..., effMainsChanged 1".
 restore_calls() {  # call log
@@ -268,6 +299,7 @@ for format in ${BRAKVANE_FORMATS:-vst lv2}; do
             wait_for 30 restored "$BRAKVANE_CALLLOG_FILE" ||
                 die "Qtractor did not restore the VST 2 plug-in"
         fi
+        [ "$reopen" = 1 ] && check_editor "$format"
         export_audio "$work/$format-export-$reopen.wav"
         if result=$(same_sound "$work/render.wav" "$work/$format-export-$reopen.wav"); then
             echo "  PASS: $format, reopen $reopen: the export sounds as our renderer's ($result)"
