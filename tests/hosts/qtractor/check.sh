@@ -18,9 +18,12 @@
 # 1. the plug-in is the one Qtractor saves under the name we report, "filter";
 # 2. on the first opening, its editor as Qtractor shows it equals brakvane-panel's drawing of the
 #    session's values, pixel for pixel;
-# 3. each export, between Qtractor's ramps, sounds as our renderer's playing of those settings
-#    from bar 1 at the session's 120 beats per minute (the synchronised LFO included);
-# 4. the VST 2 plug-in holds exactly the values saved, as Qtractor reads them back to save;
+# 3. each export, between Qtractor's ramps, sounds as our renderer's playing of the opened
+#    session's settings from bar 1 at the session's 120 beats per minute (the synchronised LFO
+#    included);
+# 4. the VST 2 plug-in holds exactly the values of the session it opened, as Qtractor reads them
+#    back to save (the first session holds parameters only, as sessions saved before the plug-in
+#    kept its state whole; the later ones what Qtractor saved);
 # and the calls by which Qtractor restored the VST 2 plug-in are printed, for each reopen.
 # Exit 0 when every check holds; each is printed.
 set -euo pipefail
@@ -285,11 +288,32 @@ export_audio() {  # file
 LD_PRELOAD=$fixed_rand "$render" -q --plugin "$plugin" "${settings[@]}" --bits float \
     "$work/session/in.wav" "$work/render.wav"
 
+# A reopen must hold the values of the session it opened: the first one ours, as a session holds
+# them from before the plug-in saved its state whole, each later one Qtractor's own.
+opened_values() {  # session file; "index value" of the values a user sets
+    awk 'NR == FNR { keep[$1] = 1; next } ($1 in keep)' <(echo "$expected_vst") \
+        <(saved_values "$1" vst)
+}
+# Our renderer's playing of such values, set in index order (Sens and Sync come before the
+# parameters they overwrite).
+render_values() {  # "index value" lines, output
+    local sets=()
+    mapfile -t sets < <(awk '{ print "--set"; print $1 "=" $2 }' <<<"$1")
+    LD_PRELOAD=$fixed_rand "$render" -q --plugin "$plugin" --program 0 "${sets[@]}" --bits float \
+        "$work/session/in.wav" "$2"
+}
+
 for format in ${BRAKVANE_FORMATS:-vst lv2}; do
     write_session "$format"
     session=$work/session/$format.qtr
     for reopen in 1 2 3; do
         log=$work/qtractor-$format-$reopen.log
+        reference=$work/render.wav
+        if [ "$format" = vst ]; then
+            want=$(opened_values "$session")
+            reference=$work/render-$reopen.wav
+            render_values "$want" "$reference"
+        fi
         export BRAKVANE_CALLLOG_FILE=$work/calls-$reopen.log
         start_qtractor "$session" "$log"
         wait_for 60 has_window_named "$work/session/.*\\.qtr.* — Qtractor" ||
@@ -301,7 +325,7 @@ for format in ${BRAKVANE_FORMATS:-vst lv2}; do
         fi
         [ "$reopen" = 1 ] && check_editor "$format"
         export_audio "$work/$format-export-$reopen.wav"
-        if result=$(same_sound "$work/render.wav" "$work/$format-export-$reopen.wav"); then
+        if result=$(same_sound "$reference" "$work/$format-export-$reopen.wav"); then
             echo "  PASS: $format, reopen $reopen: the export sounds as our renderer's ($result)"
         else
             fail "$format, reopen $reopen: the export differs from our renderer's: $result"
@@ -317,10 +341,10 @@ for format in ${BRAKVANE_FORMATS:-vst lv2}; do
             fail "$format, reopen $reopen: Qtractor names the plug-in \"$label\", not \"filter\""
         fi
         [ "$format" = vst ] || continue
-        if differences=$(same_values "$expected_vst" "$(saved_values "$session" vst)"); then
-            echo "  PASS: reopen $reopen: the VST 2 plug-in holds every value saved"
+        if differences=$(same_values "$want" "$(saved_values "$session" vst)"); then
+            echo "  PASS: reopen $reopen: the VST 2 plug-in holds every value of the session opened"
         else
-            fail "reopen $reopen: the VST 2 plug-in holds other values than saved:$differences"
+            fail "reopen $reopen: the VST 2 plug-in holds other values than the session opened:$differences"
         fi
         echo "  the VST 2 restore's calls, in order: $(restore_calls "$BRAKVANE_CALLLOG_FILE")"
     done
