@@ -84,7 +84,8 @@ cp "$plugin" "$HOME/.vst/"
 cp "$calllog" "$work/calllog.so"
 cp -r "$lv2_folder/brakvane.lv2" "$HOME/.lv2/"
 export LV2_PATH=$HOME/.lv2 LXVST_PATH=$HOME/.vst
-export BRAKVANE_CALLLOG_PLUGIN=$HOME/.vst/$(basename "$plugin")
+BRAKVANE_CALLLOG_PLUGIN=$HOME/.vst/$(basename "$plugin")
+export BRAKVANE_CALLLOG_PLUGIN
 sox -q -n -r 44100 -c 2 -b 16 "$work/session/in.wav" synth 8 pinknoise vol 0.7
 
 values=$(plugin_values)
