@@ -22,8 +22,8 @@
 #    session's settings from bar 1 at the session's 120 beats per minute (the synchronised LFO
 #    included);
 # 4. the VST 2 plug-in holds exactly the values of the session it opened, as Qtractor reads them
-#    back to save (the first session holds parameters only, as sessions saved before the plug-in
-#    kept its state whole; the later ones what Qtractor saved);
+#    back to save (the first session holds what Qtractor saves for the plug-in: its chunk, when
+#    it keeps its programs as one, and every parameter; the later ones what Qtractor saved);
 # and the calls by which Qtractor restored the VST 2 plug-in are printed, for each reopen.
 # Exit 0 when every check holds; each is printed.
 set -euo pipefail
@@ -107,7 +107,20 @@ lv2_params() {
         <(echo "$values") <(turtle_control_ports "$lv2_folder/brakvane.lv2")
 }
 
-track() {  # name, plug-in element's type, file name, params
+# The plug-in's state as Qtractor saves it beside the parameters when the plug-in keeps its
+# programs as a chunk: the bank's chunk (effGetChunk of the bank, as the renderer's .fxb holds it
+# after "FBCh"), compressed as Qt's qCompress does (the length, big-endian, then zlib) and in
+# base64. Nothing for a plug-in whose bank is its parameters ("FxBk").
+vst_configs() {
+    local bank=$work/state.fxb
+    "$render" --plugin "$plugin" "${settings[@]}" --save-bank "$bank" >/dev/null
+    [ "$(dd if="$bank" bs=1 skip=8 count=4 status=none)" = FBCh ] || return 0
+    printf '     <configs><config key="chunk">%s</config></configs>\n' "$(perl -MCompress::Zlib \
+        -MMIME::Base64 -e 'local $/; my $d = substr(<STDIN>, 160);
+            print encode_base64(pack("N", length $d) . compress($d), "")' <"$bank")"
+}
+
+track() {  # name, plug-in element's type, file name, params, configs
     cat <<TRACK
   <track name="$1" type="audio">
    <properties><input-bus>Master</input-bus><output-bus>Master</output-bus></properties>
@@ -125,6 +138,7 @@ track() {  # name, plug-in element's type, file name, params
      <filename>$3</filename>
      <index>0</index>
      <activated>true</activated>
+$5
      <params>
 $4
      </params>
@@ -138,7 +152,7 @@ TRACK
 write_session() {  # format
     local plugin_track
     if [ "$1" = vst ]; then
-        plugin_track=$(track vst VST2 "$work/calllog.so" "$(vst_params)")
+        plugin_track=$(track vst VST2 "$work/calllog.so" "$(vst_params)" "$(vst_configs)")
     else
         plugin_track=$(track lv2 LV2 "$lv2_uri" "$(lv2_params)")
     fi
