@@ -129,18 +129,27 @@ readonly float_wav='SetPreference: Name="/FileFormats/ExportFormat_SF1_Type/WAV_
 # Sends each command through the pipe and prints Audacity's answers; fails when one does not
 # finish with OK. An answer ends with "BatchCommand finished: ..." and an empty line.
 ask() {  # command...
-    local command line status=0
+    local command line status=0 finished
     exec 3>"$(pipe_to)" 4<"$(pipe_from)"
     for command in "$@"; do
         printf '%s\n' "$command" >&3
+        finished=""
         while IFS= read -r -t 120 -u 4 line; do
             if [[ $line == "BatchCommand finished: "* ]]; then
-                [ "$line" = "BatchCommand finished: OK" ] || status=1
+                finished=$line
                 read -r -t 10 -u 4 line || true
                 break
             fi
             printf '%s\n' "$line"
         done
+        # No answer within the time: Audacity is gone or stuck, and the commands after it would
+        # wait as long each.
+        if [ -z "$finished" ]; then
+            echo "no answer to: $command"
+            status=1
+            break
+        fi
+        [ "$finished" = "BatchCommand finished: OK" ] || status=1
     done
     exec 3>&- 4<&-
     return $status
