@@ -160,7 +160,7 @@ start_display
 sox -q -n -r 44100 -c 2 -e float -b 32 "$work/in.wav" synth 4 pinknoise vol 0.7
 
 check_format() {  # format
-    local format=$1 commands name options result out
+    local format=$1 commands name result out
     echo "== $format: Debian's Audacity $(dpkg-query -W -f '${Version}' audacity)"
     fresh_audacity_home "$format"
     start_audacity "$work/$format-audacity.log"
