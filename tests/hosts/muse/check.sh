@@ -75,8 +75,8 @@ pids=("$!" "${pids[@]}")
 wait_for 90 has_window_named "MusE Project: check — MusE" || die "MusE opened no song"
 
 scan=$HOME/.cache/MusE/MusE/scanner/linux_vst_plugins.scan
-if [ -f "$scan" ] && grep -q "<name>filter</name>" "$scan" && grep -q "<maker>Velmoran</maker>" "$scan"
-then
+if [ -f "$scan" ] && grep -q "<name>filter</name>" "$scan" &&
+    grep -q "<maker>Velmoran</maker>" "$scan"; then
     echo "  PASS: MusE's scan lists the VST 2 plug-in as \"filter\" by \"Velmoran\""
 else
     fail "MusE's scan does not list \"filter\" by \"Velmoran\" ($scan)"

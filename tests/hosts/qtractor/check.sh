@@ -4,11 +4,11 @@
 #
 #   check.sh RENDER PANEL PLUGIN.so CALLLOG.so COMPARE LV2-FOLDER ALSA-SEQ.so FIXED-RAND.so
 #
-# RENDER is brakvane-render, PANEL brakvane-panel, PLUGIN.so the VST 2 plug-in, CALLLOG.so brakvane-calllog.so (it
-# writes down every call Qtractor makes to the VST 2 plug-in), COMPARE brakvane-ardour-compare,
-# LV2-FOLDER holds brakvane.lv2, ALSA-SEQ.so is our sequencer stand-in, FIXED-RAND.so a rand()
-# that answers the same every draw (preloaded into Qtractor and the renderer). Run it under
-# tests/support/own-jack.sh.
+# RENDER is brakvane-render, PANEL brakvane-panel, PLUGIN.so the VST 2 plug-in, CALLLOG.so
+# brakvane-calllog.so (it writes down every call Qtractor makes to the VST 2 plug-in), COMPARE
+# brakvane-ardour-compare, LV2-FOLDER holds brakvane.lv2, ALSA-SEQ.so is our sequencer stand-in,
+# FIXED-RAND.so a rand() that answers the same every draw (preloaded into Qtractor and the
+# renderer). Run it under tests/support/own-jack.sh.
 #
 # For each format a session as a user saves it: one track, an 8 s clip from the first frame, the
 # plug-in on it at program 0 with the LFO modulating, the wet scramble off, Sync on, LFO Multiple
@@ -28,7 +28,8 @@
 # Exit 0 when every check holds; each is printed.
 set -euo pipefail
 [ $# -eq 8 ] || {
-    echo "usage: $0 RENDER PANEL PLUGIN.so CALLLOG.so COMPARE LV2-FOLDER ALSA-SEQ.so FIXED-RAND.so" >&2
+    echo "usage: $0 RENDER PANEL PLUGIN.so CALLLOG.so COMPARE LV2-FOLDER ALSA-SEQ.so" \
+        "FIXED-RAND.so" >&2
     exit 2
 }
 render=$(realpath "$1") panel=$(realpath "$2") plugin=$(realpath "$3") calllog=$(realpath "$4")
@@ -44,7 +45,7 @@ done
 
 work=$(mktemp -d /tmp/brakvane-qtractor.XXXXXX)
 pids=()
-qtractor_pid=""
+qtractor_pid="" log=""
 cleanup() {
     end_started "$qtractor_pid" "${pids[@]}"
     if [ -z "${BRAKVANE_KEEP:-}" ]; then rm -rf "$work"; else echo "work folder: $work"; fi
@@ -56,7 +57,7 @@ die() {
     echo "$*" >&2
     shot "$work/failure.png"
     echo "screen at the failure: $work/failure.png" >&2
-    [ -f "$work/qtractor.log" ] && tail -n 20 "$work/qtractor.log" >&2
+    [ -f "${log:-}" ] && tail -n 20 "$log" >&2
     exit 1
 }
 source "$here/../../support/x-session.sh"
@@ -65,8 +66,8 @@ source "$here/../../support/lv2-turtle.sh"
 # --- the session -------------------------------------------------------------------------------
 # The values a user's session holds: program 0, then these, in this order (Sync and Sens first,
 # since each overwrites others).
-readonly settings=(--program 0 --set modulation=0.5 --set "scr wet=0" --set sync=1 --set "lfo multiple=0.5" --set "lfo rate=0.25"
-    --set sens=0.3 --set release=0.699)
+readonly settings=(--program 0 --set modulation=0.5 --set "scr wet=0" --set sync=1
+    --set "lfo multiple=0.5" --set "lfo rate=0.25" --set sens=0.3 --set release=0.699)
 
 # "index name value" for every parameter, as our renderer lists them after the settings.
 plugin_values() {
@@ -103,7 +104,8 @@ lv2_params() {
     awk -F '\t' 'NR == FNR { value[tolower($2)] = $3; next }
         { split($0, f, " "); name = f[2]; gsub("_", " ", name)
           if ((name in value) && f[3] == "in")
-              printf "     <param name=\"%s\" index=\"%s\">%s</param>\n", name, f[1], value[name] }' \
+              printf "     <param name=\"%s\" index=\"%s\">%s</param>\n", name, f[1],
+                  value[name] }' \
         <(echo "$values") <(turtle_control_ports "$lv2_folder/brakvane.lv2")
 }
 
@@ -138,7 +140,7 @@ track() {  # name, plug-in element's type, file name, params, configs
      <filename>$3</filename>
      <index>0</index>
      <activated>true</activated>
-$5
+${5:-}
      <params>
 $4
      </params>
@@ -194,7 +196,8 @@ CONF
 # the same every run: LFO Rate before Sync, which resets it (QT_HASH_SEED: any value gives this one
 # order in Debian's Qt 5.15).
 start_qtractor() {  # session, log
-    setsid env LD_PRELOAD="$standin $fixed_rand" QT_HASH_SEED=0 qtractor "$1" </dev/null >"$2" 2>&1 &
+    setsid env LD_PRELOAD="$standin $fixed_rand" QT_HASH_SEED=0 qtractor "$1" </dev/null \
+        >"$2" 2>&1 &
     qtractor_pid=$!
 }
 stop_qtractor() {
@@ -233,7 +236,8 @@ check_editor() {  # format
     wait_for 30 has_window_named "filter - $1 — Qtractor" || die "Qtractor opened no editor"
     holder=$(window_named "filter - $1 — Qtractor")
     wait_for 30 test -n "$(panel_window "$holder")" || die "Qtractor's editor holds no panel"
-    panel_settings=$(awk -F '\t' '{ printf "--set\n%s=%s\n", $1, ($2 == "Beat") ? int($3 * 6) / 6 : $3 }' \
+    panel_settings=$(awk -F '\t' '
+        { printf "--set\n%s=%s\n", $1, ($2 == "Beat") ? int($3 * 6) / 6 : $3 }' \
         <<<"$values")
     mapfile -t panel_settings <<<"$panel_settings"
     "$panel" --program 0 "${panel_settings[@]}" "$work/$1-editor.panel.png"
@@ -249,8 +253,12 @@ check_editor() {  # format
 # The calls that set the plug-in's state, in order, the parameters by index in runs:
 # "effSetSampleRate 44100, setParameter 18 14 8 ..., effMainsChanged 1".
 restore_calls() {  # call log
-    sed -n -E 's/^[0-9]+ t[0-9]+ (eff(Open|SetProgram|SetChunk|BeginSetProgram|EndSetProgram|MainsChanged|SetSampleRate|SetBlockSize)[^[]*|setParameter [0-9]+).*/\1/p' "$1" |
-        awk '/^setParameter/ { printf "%s%s", run ? " " : (n++ ? ", " : "") "setParameter ", $2; run = 1; next }
+    local calls='Open|SetProgram|SetChunk|BeginSetProgram|EndSetProgram|MainsChanged'
+    calls+='|SetSampleRate|SetBlockSize'
+    sed -n -E "s/^[0-9]+ t[0-9]+ (eff($calls)[^[]*|setParameter [0-9]+).*/\\1/p" "$1" |
+        awk '/^setParameter/ {
+                 printf "%s%s", run ? " " : (n++ ? ", " : "") "setParameter ", $2; run = 1; next
+             }
              { sub(/ +$/, ""); printf "%s%s", n++ ? ", " : "", $0; run = 0 }
              END { print "" }'
 }
@@ -359,7 +367,8 @@ for format in ${BRAKVANE_FORMATS:-vst lv2}; do
         if differences=$(same_values "$want" "$(saved_values "$session" vst)"); then
             echo "  PASS: reopen $reopen: the VST 2 plug-in holds every value of the session opened"
         else
-            fail "reopen $reopen: the VST 2 plug-in holds other values than the session opened:$differences"
+            fail "reopen $reopen: the VST 2 plug-in holds other values than the session" \
+                "opened:$differences"
         fi
         echo "  the VST 2 restore's calls, in order: $(restore_calls "$BRAKVANE_CALLLOG_FILE")"
     done

@@ -246,7 +246,9 @@ snd_seq_tick_time_t snd_seq_queue_status_get_tick_time(const snd_seq_queue_statu
 }
 
 size_t snd_seq_queue_tempo_sizeof(void) { return sizeof(snd_seq_queue_tempo_t); }
-void snd_seq_queue_tempo_set_tempo(snd_seq_queue_tempo_t *t, unsigned tempo) { t->tempo_us = tempo; }
+void snd_seq_queue_tempo_set_tempo(snd_seq_queue_tempo_t *t, unsigned tempo) {
+    t->tempo_us = tempo;
+}
 void snd_seq_queue_tempo_set_ppq(snd_seq_queue_tempo_t *t, int ppq) { t->ppq = ppq; }
 void snd_seq_queue_tempo_set_skew(snd_seq_queue_tempo_t *t, unsigned skew) { t->skew = skew; }
 unsigned snd_seq_queue_tempo_get_skew(const snd_seq_queue_tempo_t *t) { return t->skew; }
@@ -258,8 +260,8 @@ int snd_seq_alloc_queue(snd_seq_t *seq) {
     int q = 0;
     while (q < max_queues && seq->queue[q].used) ++q;
     if (q < max_queues)  // ALSA's defaults: 120 beats a minute, 96 ticks a beat, normal speed
-        seq->queue[q] = (Queue){.used = 1, .tempo_us = 500000, .ppq = 96, .skew = 0x10000,
-                                .skew_base = 0x10000};
+        seq->queue[q] = (Queue){
+            .used = 1, .tempo_us = 500000, .ppq = 96, .skew = 0x10000, .skew_base = 0x10000};
     pthread_mutex_unlock(&lock);
     return q < max_queues ? q : -ENOMEM;
 }
@@ -286,8 +288,8 @@ int snd_seq_get_queue_tempo(snd_seq_t *seq, int q, snd_seq_queue_tempo_t *tempo)
     pthread_mutex_lock(&lock);
     Queue *queue = queue_of(seq, q);
     if (queue)
-        *tempo = (snd_seq_queue_tempo_t){queue->tempo_us, queue->ppq, queue->skew,
-                                         queue->skew_base};
+        *tempo =
+            (snd_seq_queue_tempo_t){queue->tempo_us, queue->ppq, queue->skew, queue->skew_base};
     pthread_mutex_unlock(&lock);
     return queue ? 0 : -EINVAL;
 }
