@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Debian's Qtractor 0.9 with both plug-ins, under a virtual display of the check's own, on JACK's
-# dummy backend, with our stand-in for the ALSA sequencer that Qtractor will not start without.
+# Debian's Qtractor 0.9 with the VST 2, LV2 and CLAP plug-ins, under a virtual display of the
+# check's own, on JACK's dummy backend, with our stand-in for the ALSA sequencer that Qtractor will
+# not start without.
 #
-#   check.sh RENDER PANEL PLUGIN.so CALLLOG.so COMPARE LV2-FOLDER ALSA-SEQ.so FIXED-RAND.so
+#   check.sh RENDER PANEL PLUGIN.so CALLLOG.so COMPARE LV2-FOLDER ALSA-SEQ.so FIXED-RAND.so \
+#       PLUGIN.clap
 #
 # RENDER is brakvane-render, PANEL brakvane-panel, PLUGIN.so the VST 2 plug-in, CALLLOG.so
 # brakvane-calllog.so (it writes down every call Qtractor makes to the VST 2 plug-in), COMPARE
 # brakvane-ardour-compare, LV2-FOLDER holds brakvane.lv2, ALSA-SEQ.so is our sequencer stand-in,
 # FIXED-RAND.so a rand() that answers the same every draw (preloaded into Qtractor and the
-# renderer). Run it under tests/support/own-jack.sh.
+# renderer), PLUGIN.clap the CLAP plug-in (installed into the fresh ~/.clap, where Qtractor looks
+# for it). Run it under tests/support/own-jack.sh.
 #
 # For each format a session as a user saves it: one track, an 8 s clip from the first frame, the
 # plug-in on it at program 0 with the LFO modulating, the wet scramble off, Sync on, LFO Multiple
@@ -27,14 +30,14 @@
 # and the calls by which Qtractor restored the VST 2 plug-in are printed, for each reopen.
 # Exit 0 when every check holds; each is printed.
 set -euo pipefail
-[ $# -eq 8 ] || {
+[ $# -eq 9 ] || {
     echo "usage: $0 RENDER PANEL PLUGIN.so CALLLOG.so COMPARE LV2-FOLDER ALSA-SEQ.so" \
-        "FIXED-RAND.so" >&2
+        "FIXED-RAND.so PLUGIN.clap" >&2
     exit 2
 }
 render=$(realpath "$1") panel=$(realpath "$2") plugin=$(realpath "$3") calllog=$(realpath "$4")
 compare=$(realpath "$5") lv2_folder=$(realpath "$6") standin=$(realpath "$7")
-fixed_rand=$(realpath "$8")
+fixed_rand=$(realpath "$8") clap=$(realpath "$9")
 tolerance=${BRAKVANE_QTRACTOR_TOLERANCE:-1e-3}
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in qtractor jackd jack_wait Xvfb openbox xdotool xwininfo xdpyinfo import compare sox \
@@ -78,10 +81,25 @@ plugin_values() {
             print $1 "\t" name "\t" $i
         }'
 }
+# "place id name value maximum read-only" for every parameter of the CLAP plug-in, as our
+# renderer lists them after the same settings: Qtractor keeps a CLAP parameter under its place in
+# the plug-in's list, a stepped one in whole steps (every range here starts at 0).
+clap_values() {
+    "$render" --plugin "$clap" --list "${settings[@]}" | awk '
+        /^Parameters/ { table = 1; next }
+        table && $1 ~ /^[0-9]+$/ {
+            name = $2; for (i = 3; i < NF && $i !~ /^-?[0-9.]+$/; ++i) name = name " " $i
+            for (to = NF; to > i && $to != "to"; --to) {}
+            max = $(to + 1); sub(",", "", max)
+            printf "%d\t%s\t%s\t%s\t%s\t%d\n", place++, $1, name, $i, max, $NF == "read-only"
+        }'
+}
 
 export HOME=$work/home
-mkdir -p "$HOME/.vst" "$HOME/.lv2" "$work/session"
+mkdir -p "$HOME/.vst" "$HOME/.lv2" "$HOME/.clap" "$work/session"
 cp "$plugin" "$HOME/.vst/"
+cp "$clap" "$HOME/.clap/"
+unset CLAP_PATH  # Qtractor finds the CLAP plug-in in ~/.clap
 cp "$calllog" "$work/calllog.so"
 cp -r "$lv2_folder/brakvane.lv2" "$HOME/.lv2/"
 export LV2_PATH=$HOME/.lv2 LXVST_PATH=$HOME/.vst
@@ -91,6 +109,8 @@ sox -q -n -r 44100 -c 2 -b 16 "$work/session/in.wav" synth 8 pinknoise vol 0.7
 
 values=$(plugin_values)
 [ "$(wc -l <<<"$values")" -ge 27 ] || die "the renderer listed no parameters"
+clap_table=$(clap_values)
+[ "$(wc -l <<<"$clap_table")" -ge 25 ] || die "the renderer listed no CLAP parameters"
 lv2_uri=$(sordi "$lv2_folder/brakvane.lv2/manifest.ttl" |
     awk '$3 == "<http://lv2plug.in/ns/lv2core#Plugin>" { print substr($1, 2, length($1) - 2) }')
 
@@ -108,18 +128,32 @@ lv2_params() {
                   value[name] }' \
         <(echo "$values") <(turtle_control_ports "$lv2_folder/brakvane.lv2")
 }
+# The CLAP plug-in's parameters that a user sets, by place (Qtractor leaves the readouts out).
+clap_params() {
+    awk -F '\t' '!$6 { printf "     <param name=\"%s\" index=\"%s\">%s</param>\n", $3, $1, $4 }' \
+        <<<"$clap_table"
+}
 
+# A file's bytes from an offset on, compressed as Qt's qCompress does (the length, big-endian, then
+# zlib) and in base64, as Qtractor keeps a plug-in's state in a session.
+qt_compressed() {  # file, offset
+    perl -MCompress::Zlib -MMIME::Base64 -e 'local $/; my $d = substr(<STDIN>, $ARGV[0]);
+        print encode_base64(pack("N", length $d) . compress($d), "")' "$2" <"$1"
+}
 # The plug-in's state as Qtractor saves it beside the parameters when the plug-in keeps its
 # programs as a chunk: the bank's chunk (effGetChunk of the bank, as the renderer's .fxb holds it
-# after "FBCh"), compressed as Qt's qCompress does (the length, big-endian, then zlib) and in
-# base64. Nothing for a plug-in whose bank is its parameters ("FxBk").
+# after "FBCh"). Nothing for a plug-in whose bank is its parameters ("FxBk").
 vst_configs() {
     local bank=$work/state.fxb
     "$render" --plugin "$plugin" "${settings[@]}" --save-bank "$bank" >/dev/null
     [ "$(dd if="$bank" bs=1 skip=8 count=4 status=none)" = FBCh ] || return 0
-    printf '     <configs><config key="chunk">%s</config></configs>\n' "$(perl -MCompress::Zlib \
-        -MMIME::Base64 -e 'local $/; my $d = substr(<STDIN>, 160);
-            print encode_base64(pack("N", length $d) . compress($d), "")' <"$bank")"
+    printf '     <configs><config key="chunk">%s</config></configs>\n' "$(qt_compressed "$bank" 160)"
+}
+# The CLAP plug-in's state, as its state extension saves it, under Qtractor's key "state".
+clap_configs() {
+    local state=$work/state.clap-state
+    "$render" --plugin "$clap" "${settings[@]}" --save-preset "$state" >/dev/null
+    printf '     <configs><config key="state">%s</config></configs>\n' "$(qt_compressed "$state" 0)"
 }
 
 track() {  # name, plug-in element's type, file name, params, configs
@@ -153,11 +187,12 @@ TRACK
 # The session of one format: one track, its clip from the first frame on, the plug-in on it.
 write_session() {  # format
     local plugin_track
-    if [ "$1" = vst ]; then
-        plugin_track=$(track vst VST2 "$work/calllog.so" "$(vst_params)" "$(vst_configs)")
-    else
-        plugin_track=$(track lv2 LV2 "$lv2_uri" "$(lv2_params)")
-    fi
+    case $1 in
+        vst) plugin_track=$(track vst VST2 "$work/calllog.so" "$(vst_params)" "$(vst_configs)") ;;
+        lv2) plugin_track=$(track lv2 LV2 "$lv2_uri" "$(lv2_params)") ;;
+        clap) plugin_track=$(track clap CLAP "$HOME/.clap/$(basename "$clap")" "$(clap_params)" \
+            "$(clap_configs)") ;;
+    esac
     cat >"$work/session/$1.qtr" <<SESSION
 <?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE qtractorSession>
@@ -222,32 +257,57 @@ same_values() {  # expected "index value" lines, saved ones; prints the differen
 }
 
 # The editor, opened as a user opens it (a double click on the plug-in in the track's list), as
-# the screen shows it against our offscreen drawing of the session's values. The Beat knob is
-# drawn at the step in effect (1/8 for the session's 0.61), as the editor draws it after any
-# change. The editor draws once it has its window: the screenshot is taken until it matches.
+# the screen shows it against our offscreen drawing of the session's values (VST 2 values by
+# index: a CLAP value over its range). The Beat knob is drawn at the step in effect (1/8 for the
+# session's 0.61), as the editor draws it after any change. The editor draws once it has its
+# window: the screenshot is taken until it matches.
+panel_values() {  # format; "index value" lines
+    if [ "$1" = clap ]; then
+        awk -F '\t' '{ print $2, $4 / $5 }' <<<"$clap_table"
+    else
+        awk -F '\t' '{ print $1, ($2 == "Beat") ? int($3 * 6) / 6 : $3 }' <<<"$values"
+    fi
+}
 editor_matches() {  # holder, name
     import -window "$(panel_window "$1")" "$work/$2.qtractor.png" &&
         [ "$(compare -metric AE "$work/$2.qtractor.png" "$work/$2.panel.png" "$work/$2.diff.png" \
             2>&1)" = 0 ]
 }
+match_editor() {  # holder, name, what the drawing shows, "index value" lines
+    local sets=()
+    mapfile -t sets < <(awk '{ print "--set"; print $1 "=" $2 }' <<<"$4")
+    "$panel" --program 0 "${sets[@]}" "$work/$2.panel.png"
+    if wait_for 20 editor_matches "$1" "$2"; then
+        echo "  PASS: $2: the editor as Qtractor shows it equals our drawing of $3, every pixel"
+    else
+        fail "$2: the editor differs from our drawing of $3 in" \
+            "$(compare -metric AE "$work/$2.qtractor.png" "$work/$2.panel.png" /dev/null 2>&1)" \
+            "pixels (see $work/$2.diff.png)"
+    fi
+}
+editor_holder=""
 check_editor() {  # format
-    local holder panel_settings
     xdotool mousemove --window "$(main_window)" 172 179 click --repeat 2 --delay 80 1
     wait_for 30 has_window_named "filter - $1 — Qtractor" || die "Qtractor opened no editor"
-    holder=$(window_named "filter - $1 — Qtractor")
-    wait_for 30 test -n "$(panel_window "$holder")" || die "Qtractor's editor holds no panel"
-    panel_settings=$(awk -F '\t' '
-        { printf "--set\n%s=%s\n", $1, ($2 == "Beat") ? int($3 * 6) / 6 : $3 }' \
-        <<<"$values")
-    mapfile -t panel_settings <<<"$panel_settings"
-    "$panel" --program 0 "${panel_settings[@]}" "$work/$1-editor.panel.png"
-    if wait_for 20 editor_matches "$holder" "$1-editor"; then
-        echo "  PASS: $1: the editor as Qtractor shows it equals our drawing, every pixel"
-    else
-        fail "$1: the editor differs from our drawing in" \
-            "$(compare -metric AE "$work/$1-editor.qtractor.png" "$work/$1-editor.panel.png" \
-                /dev/null 2>&1) pixels (see $work/$1-editor.diff.png)"
-    fi
+    editor_holder=$(window_named "filter - $1 — Qtractor")
+    wait_for 30 test -n "$(panel_window "$editor_holder")" || die "Qtractor's editor holds no panel"
+    match_editor "$editor_holder" "$1-editor" "the session's values" "$(panel_values "$1")"
+}
+
+# A drag on the Freq knob (index 0, the first place), as XTest's pointer makes it: 40 pixels up
+# in the editor's linear knob mode is +0.2. The moves reach the editor in order, each one once the
+# pointer is there; the editor has taken them all when it shows the new value.
+readonly drag_pixels=40
+drag_freq() {  # format, "index value" lines the editor shows; prints Freq's value after it
+    local panel_id freq
+    panel_id=$(panel_window "$editor_holder")
+    freq=$(awk -v d="$drag_pixels" '$1 == 0 { printf "%.9g", $2 + d / 200 }' <<<"$2")
+    xdotool mousemove --sync --window "$panel_id" 59 78 mousedown 1
+    for _ in 1 2 3 4; do xdotool mousemove_relative --sync 0 $((-drag_pixels / 4)); done
+    xdotool mouseup 1
+    match_editor "$editor_holder" "$1-dragged" "Freq at $freq" \
+        "$(awk -v f="$freq" '{ print $1, $1 == 0 ? f : $2 }' <<<"$2")" >&2
+    echo "$freq"
 }
 
 # The calls that set the plug-in's state, in order, the parameters by index in runs:
@@ -276,6 +336,7 @@ readouts=$(turtle_control_ports "$lv2_folder/brakvane.lv2" | awk '$3 == "out" { 
 expected_vst=$(awk -F '\t' 'NR == FNR { readout[$1] = 1; next }
     { name = tolower($2); gsub(" ", "_", name); if (!(name in readout)) print $1, $3 }' \
     <(echo "$readouts") <(echo "$values") | sort -n)
+expected_clap=$(awk -F '\t' '!$6 { print $1, $4 }' <<<"$clap_table")
 
 
 # Qtractor's dialogs, reached from the menus by their keys as a user's keyboard reaches them.
@@ -312,30 +373,45 @@ LD_PRELOAD=$fixed_rand "$render" -q --plugin "$plugin" "${settings[@]}" --bits f
     "$work/session/in.wav" "$work/render.wav"
 
 # A reopen must hold the values of the session it opened: the first one ours, as a session holds
-# them from before the plug-in saved its state whole, each later one Qtractor's own.
-opened_values() {  # session file; "index value" of the values a user sets
-    awk 'NR == FNR { keep[$1] = 1; next } ($1 in keep)' <(echo "$expected_vst") \
-        <(saved_values "$1" vst)
+# them from before the plug-in saved its state whole, each later one Qtractor's own. The VST 2
+# and the CLAP plug-in's values are read back from the sessions Qtractor saves.
+holds_values() { [ "$1" = vst ] || [ "$1" = clap ]; }
+opened_values() {  # format, session file; "index value" of the values a user sets
+    local expected=$expected_vst
+    [ "$1" = clap ] && expected=$expected_clap
+    awk 'NR == FNR { keep[$1] = 1; next } ($1 in keep)' <(echo "$expected") \
+        <(saved_values "$2" "$1")
 }
-# Our renderer's playing of such values, set in index order (Sens and Sync come before the
-# parameters they overwrite).
-render_values() {  # "index value" lines, output
-    local sets=()
-    mapfile -t sets < <(awk '{ print "--set"; print $1 "=" $2 }' <<<"$1")
-    LD_PRELOAD=$fixed_rand "$render" -q --plugin "$plugin" --program 0 "${sets[@]}" --bits float \
-        "$work/session/in.wav" "$2"
+# The values the editor shows: a CLAP plug-in's by id, over its range.
+shown_values() {  # format, "index value" lines
+    if [ "$1" = clap ]; then
+        awk 'NR == FNR { split($0, f, "\t"); id[f[1]] = f[2]; max[f[1]] = f[5]; next }
+            { print id[$1], $2 / max[$1] }' <(echo "$clap_table") <(echo "$2")
+    else
+        echo "$2"
+    fi
 }
+# Our renderer's playing of such values with the format's own plug-in, set in index order (Sens
+# and Sync come before the parameters they overwrite).
+render_values() {  # format, "index value" lines, output
+    local sets=() binary=$plugin
+    [ "$1" = clap ] && binary=$clap
+    mapfile -t sets < <(shown_values "$1" "$2" | awk '{ print "--set"; print $1 "=" $2 }')
+    LD_PRELOAD=$fixed_rand "$render" -q --plugin "$binary" --program 0 "${sets[@]}" --bits float \
+        "$work/session/in.wav" "$3"
+}
+readonly -A format_name=([vst]="VST 2" [lv2]=LV2 [clap]=CLAP)
 
-for format in ${BRAKVANE_FORMATS:-vst lv2}; do
+for format in ${BRAKVANE_FORMATS:-vst lv2 clap}; do
     write_session "$format"
     session=$work/session/$format.qtr
     for reopen in 1 2 3; do
         log=$work/qtractor-$format-$reopen.log
         reference=$work/render.wav
-        if [ "$format" = vst ]; then
-            want=$(opened_values "$session")
-            reference=$work/render-$reopen.wav
-            render_values "$want" "$reference"
+        if holds_values "$format"; then
+            want=$(opened_values "$format" "$session")
+            reference=$work/render-$format-$reopen.wav
+            render_values "$format" "$want" "$reference"
         fi
         export BRAKVANE_CALLLOG_FILE=$work/calls-$reopen.log
         start_qtractor "$session" "$log"
@@ -346,12 +422,18 @@ for format in ${BRAKVANE_FORMATS:-vst lv2}; do
             wait_for 30 restored "$BRAKVANE_CALLLOG_FILE" ||
                 die "Qtractor did not restore the VST 2 plug-in"
         fi
-        [ "$reopen" = 1 ] && check_editor "$format"
         export_audio "$work/$format-export-$reopen.wav"
         if result=$(same_sound "$reference" "$work/$format-export-$reopen.wav"); then
             echo "  PASS: $format, reopen $reopen: the export sounds as our renderer's ($result)"
         else
             fail "$format, reopen $reopen: the export differs from our renderer's: $result"
+        fi
+        # After the first export (the plug-in has played the session's values), its editor; then
+        # a drag on Freq: the session saved next holds its value, the next reopen plays it.
+        [ "$reopen" = 1 ] && check_editor "$format"
+        if [ "$reopen" = 1 ] && holds_values "$format"; then
+            freq=$(drag_freq "$format" "$(shown_values "$format" "$want")")
+            want=$(awk -v f="$freq" '{ print $1, $1 == 0 ? f : $2 }' <<<"$want")
         fi
         # Saved as a new file: Qtractor saves a session under its name only once it has changed.
         save_as "$work/session/$format-$reopen.qtr"
@@ -363,14 +445,17 @@ for format in ${BRAKVANE_FORMATS:-vst lv2}; do
         else
             fail "$format, reopen $reopen: Qtractor names the plug-in \"$label\", not \"filter\""
         fi
-        [ "$format" = vst ] || continue
-        if differences=$(same_values "$want" "$(saved_values "$session" vst)"); then
-            echo "  PASS: reopen $reopen: the VST 2 plug-in holds every value of the session opened"
+        holds_values "$format" || continue
+        what="every value of the session opened"
+        [ "$reopen" = 1 ] && what+=", Freq at the drag's $freq"
+        if differences=$(same_values "$want" "$(saved_values "$session" "$format")"); then
+            echo "  PASS: reopen $reopen: the ${format_name[$format]} plug-in holds $what"
         else
-            fail "reopen $reopen: the VST 2 plug-in holds other values than the session" \
-                "opened:$differences"
+            fail "reopen $reopen: the ${format_name[$format]} plug-in holds other values than" \
+                "$what:$differences"
         fi
-        echo "  the VST 2 restore's calls, in order: $(restore_calls "$BRAKVANE_CALLLOG_FILE")"
+        [ "$format" = vst ] &&
+            echo "  the VST 2 restore's calls, in order: $(restore_calls "$BRAKVANE_CALLLOG_FILE")"
     done
 done
 exit $failed
