@@ -257,16 +257,13 @@ same_values() {  # expected "index value" lines, saved ones; prints the differen
 }
 
 # The editor, opened as a user opens it (a double click on the plug-in in the track's list), as
-# the screen shows it against our offscreen drawing of the session's values (VST 2 values by
-# index: a CLAP value over its range). The Beat knob is drawn at the step in effect (1/8 for the
-# session's 0.61), as the editor draws it after any change. The editor draws once it has its
-# window: the screenshot is taken until it matches.
+# the screen shows it against our offscreen drawing of the session's values. The Beat knob is
+# drawn at the step in effect (1/8 for the session's 0.61), as the editor draws it after any
+# change; the CLAP plug-in gets no change from Qtractor, only its state, which holds 0.61. The
+# editor draws once it has its window: the screenshot is taken until it matches.
 panel_values() {  # format; "index value" lines
-    if [ "$1" = clap ]; then
-        awk -F '\t' '{ print $2, $4 / $5 }' <<<"$clap_table"
-    else
-        awk -F '\t' '{ print $1, ($2 == "Beat") ? int($3 * 6) / 6 : $3 }' <<<"$values"
-    fi
+    awk -F '\t' -v raw="$([ "$1" = clap ] && echo 1)" \
+        '{ print $1, ($2 == "Beat" && !raw) ? int($3 * 6) / 6 : $3 }' <<<"$values"
 }
 editor_matches() {  # holder, name
     import -window "$(panel_window "$1")" "$work/$2.qtractor.png" &&
@@ -295,7 +292,8 @@ check_editor() {  # format
 }
 
 # A drag on the Freq knob (index 0, the first place), as XTest's pointer makes it: 40 pixels up
-# in the editor's linear knob mode is +0.2. The moves reach the editor in order, each one once the
+# in the editor's linear knob mode is +0.2, which Freq Alt (index 3 of the drawing's VST 2
+# values) follows. The moves reach the editor in order, each one once the
 # pointer is there; the editor has taken them all when it shows the new value.
 readonly drag_pixels=40
 drag_freq() {  # format, "index value" lines the editor shows; prints Freq's value after it
@@ -306,7 +304,7 @@ drag_freq() {  # format, "index value" lines the editor shows; prints Freq's val
     for _ in 1 2 3 4; do xdotool mousemove_relative --sync 0 $((-drag_pixels / 4)); done
     xdotool mouseup 1
     match_editor "$editor_holder" "$1-dragged" "Freq at $freq" \
-        "$(awk -v f="$freq" '{ print $1, $1 == 0 ? f : $2 }' <<<"$2")" >&2
+        "$(awk -v f="$freq" '{ print $1, ($1 == 0 || $1 == 3 ? f : $2) }' <<<"$2")" >&2
     echo "$freq"
 }
 
@@ -432,8 +430,10 @@ for format in ${BRAKVANE_FORMATS:-vst lv2 clap}; do
         # a drag on Freq: the session saved next holds its value, the next reopen plays it.
         [ "$reopen" = 1 ] && check_editor "$format"
         if [ "$reopen" = 1 ] && holds_values "$format"; then
-            freq=$(drag_freq "$format" "$(shown_values "$format" "$want")")
-            want=$(awk -v f="$freq" '{ print $1, $1 == 0 ? f : $2 }' <<<"$want")
+            freq=$(drag_freq "$format" "$(panel_values "$format")")
+            # The VST 2 plug-in's Freq Alt (index 3) follows Freq.
+            want=$(awk -v f="$freq" -v vst="$([ "$format" = vst ] && echo 1)" \
+                '{ print $1, ($1 == 0 || (vst && $1 == 3) ? f : $2) }' <<<"$want")
         fi
         # Saved as a new file: Qtractor saves a session under its name only once it has changed.
         save_as "$work/session/$format-$reopen.qtr"
