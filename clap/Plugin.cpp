@@ -573,6 +573,13 @@ bool Plugin::save(const clap_ostream_t* stream) {
     if (!core_ || !stream || !stream->write) return false;
     state_record::State state;
     if (!states_.waiting(&state)) state = core_->capture();
+    // The panel's edits that the audio thread has not taken yet are what the user set: a host may
+    // neither process nor flush for a while (Qtractor, its transport standing). What an edit sets
+    // off is an edit of its own, so the values alone are the whole of it.
+    for (int32_t i = 0; i < kNumParams; ++i)
+        if (adapter::isSetting(i) &&
+            editsSent_[i] != editsApplied_[i].load(std::memory_order_acquire))
+            state.values[i] = edited_[i];
     uint8_t bytes[state_record::kSize];
     state_record::write(state, bytes);
     return writeAll(stream, bytes, sizeof bytes);

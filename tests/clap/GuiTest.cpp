@@ -155,6 +155,34 @@ TEST_F(GuiTest, ADragIsTheHostsGestureWithItsValueThroughAFlush) {
     EXPECT_EQ(plugin->value(kFreq), values[0].value);
 }
 
+// Qtractor starts processing and then, while its transport stands, neither processes nor
+// flushes: an edit from the panel waits for the audio thread. It is what the user set all the
+// same, so the state the host saves meanwhile holds it, and a session reopened from that state
+// has it.
+TEST_F(GuiTest, AnEditThatWaitsForTheAudioThreadIsInTheStateTheHostSaves) {
+    InputEvents start;
+    start.param(0, kFreq, 0.3);
+    plugin->flush(&start, nullptr);
+    ASSERT_TRUE(plugin->start());
+    ASSERT_TRUE(open());
+    const XWindow editor = editorWindow();
+    ASSERT_NE(editor, 0u);
+    const CPoint from = editor_test::centreOf(editor_test::rectOf(kFreq));
+    x.moveTo(editor, from);
+    x.button(1, true);
+    x.moveTo(editor, CPoint(from.x, from.y - 40));
+    x.button(1, false);
+    ASSERT_TRUE(turnUntil([&] { return std::abs(plugin->value(kFreq) - 0.3) > 1e-6; }));
+    const double edited = plugin->value(kFreq);
+    EXPECT_NEAR(edited, 0.5, 1e-6);
+
+    const std::vector<uint8_t> saved = plugin->save();
+    Instance reopened(module, host);
+    ASSERT_TRUE(reopened.ok());
+    ASSERT_TRUE(reopened.load(saved));
+    EXPECT_EQ(reopened.value(kFreq), edited);
+}
+
 // Sync resets the LFO's multiple and rate: the host hears of each as an edit of its own after
 // Sync's, in a block while the plug-in processes.
 TEST_F(GuiTest, AClickOnSyncEditsWhatItSetsOffAfterItself) {
