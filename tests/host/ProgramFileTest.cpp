@@ -18,7 +18,8 @@ const vsthost::ProgramFileShape kBrakvane{static_cast<int32_t>(kBrakvaneId), kBr
 // Program p of a test bank: values that differ per index and per program, some outside 0 to 1
 // as a plug-in's readings may be.
 vsthost::ProgramValues testProgram(int p) {
-    vsthost::ProgramValues program{"Program " + std::to_string(p), {}};
+    vsthost::ProgramValues program;
+    program.name = "Program " + std::to_string(p);
     for (int i = 0; i < kBrakvaneParams; ++i)
         program.values.push_back(static_cast<float>(i * 16 + p) / 512.0f - (i == 5 ? 1.0f : 0.0f));
     program.values[12] = 2.0f;
