@@ -139,18 +139,17 @@ private:
     // The kind of data of the header at 'at': want is 'FxCk' or 'FxBk'.
     bool kind(size_t at, const char* want, const std::string& where) {
         if (!reaches(at + kKindField + 4, where)) return false;
-        if (magicAt(b_, at + kKindField, want)) return true;
-        const std::string seen = fourCharacters(word(b_, at + kKindField));
-        const bool bank =
-                       magicAt(b_, at + kKindField, "FxBk") || magicAt(b_, at + kKindField, "FBCh"),
-                   program =
-                       magicAt(b_, at + kKindField, "FxCk") || magicAt(b_, at + kKindField, "FPCh");
-        if (at > 0 && magicAt(b_, at + kKindField, "FPCh"))  // inside a bank of values
+        const size_t k = at + kKindField;
+        if (magicAt(b_, k, want)) return true;
+        const std::string seen = fourCharacters(word(b_, k));
+        const std::string ours = "('" + std::string(&b_[k], &b_[k] + 4) + "')";
+        if (at > 0 && magicAt(b_, k, "FPCh"))  // inside a bank of values
             return fail(prefix(where) + "holds an opaque chunk " + seen +
                         " that only its plug-in reads, not parameter values");
-        if (bank)
-            return fail(prefix(where) + "holds a bank of programs (" + seen + "), not one program");
-        if (program) return fail(prefix(where) + "holds one program (" + seen + "), not a bank");
+        if (magicAt(b_, k, "FxBk") || magicAt(b_, k, "FBCh"))
+            return fail(prefix(where) + "holds a bank of programs " + ours + ", not one program");
+        if (magicAt(b_, k, "FxCk") || magicAt(b_, k, "FPCh"))
+            return fail(prefix(where) + "holds one program " + ours + ", not a bank");
         return fail(prefix(where) + "holds no VST program or bank: its kind is " + seen);
     }
 
