@@ -1,7 +1,7 @@
 // An LV2 instance of a VST 2 effect hosted in-process: the LV2 host's ports, atoms and features
 // translated for the adapter core (adapter/Core.h), which drives the effect:
-// - control inputs reach the core as changes at the run's first frame, in port order, which is
-//   the parameters' (the core passes on those that changed);
+// - a control input reaches the core at the run's first frame when its port changed, in port
+//   order, which is the parameters' (the core passes on what changes the effect's value);
 // - the two atom inputs' events, in the order of their frames: MIDI messages, and time:Position
 //   objects as the transport's position there;
 // - the readouts go to the control outputs;
@@ -70,8 +70,9 @@ private:
     // Each control input's value as run last saw it: the effect is told a port's value when it
     // changes there. A host that restores a state also writes the port values it saved with it,
     // some of them older than what the state holds (those that Sync and Sens set in the effect,
-    // which no port shows), before the next run or after it; so the first run after a restore
-    // takes the ports as they stand without telling the effect, and only later changes count.
+    // which no port shows), before the restore or after it but before the next run; so the first
+    // run after a restore takes the ports as they stand without telling the effect, and only
+    // later changes count.
     struct Seen {
         float value = 0.0f;
         bool known = false;
