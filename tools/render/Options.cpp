@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "Failure.h"
 
@@ -52,8 +53,9 @@ Options:
                      or not); a VST 3 plug-in's through its program-change parameter
   --set NAME=VALUE   set a parameter, by its name (any case, spaces or not: "Bit Crusher",
                      bitcrusher) or index (a VST 3 plug-in's: its title, or its id), to VALUE
-                     from 0 to 1; repeatable; applied after the program, in the order given;
-                     --list shows the names
+                     from 0 to 1 (Brakvane's VST 2 Release from 0 to 2, twice the Sens);
+                     repeatable; applied after the program, in the order given; --list shows
+                     the names
   --bank FILE        load a bank of programs (.fxb): each program's name and values, or the
                      bank's chunk; then --program chooses the one that plays, by number or by
                      its name in the bank (default: the bank's current program if it names
@@ -135,9 +137,9 @@ applied (a program's name after a bank's chunk once the plug-in holds it). Progr
 another plug-in (another unique id or class id), with another number of parameters or programs,
 short, corrupt, holding a value that is not a finite number, or a chunk that the plug-in does
 not take, is refused (exit 9). Values outside 0 to 1 are passed on as they stand, unlike those
-of --set: they are what a plug-in answered when the file was saved (Brakvane's Release reads
-twice its Sens, up to 2). The files --save-preset and --save-bank write appear, like OUTPUT,
-only when everything succeeded.
+of --set, which takes each parameter's range: they are what a plug-in answered when the file was
+saved. The files --save-preset and --save-bank write appear, like OUTPUT, only when everything
+succeeded.
 
 Exit codes:
   0    success
@@ -195,21 +197,29 @@ int64_t integer(const std::string& option, const std::string& text, int64_t low,
     return v;
 }
 
+// A number from 0, checked against the parameter's range once the plug-in says which it is.
 ParameterSetting parameterSetting(const std::string& text) {
     const size_t eq = text.rfind('=');
     if (eq == std::string::npos || eq == 0) usage("--set " + text + ": expected NAME=VALUE");
     const std::string value = text.substr(eq + 1);
     char* end = nullptr;
     const double v = std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != 0 || !std::isfinite(v) || v < 0.0 || v > 1.0)
+    if (value.empty() || *end != 0 || !std::isfinite(v) || v < 0.0 ||
+        v > std::numeric_limits<float>::max())
         usage("--set " + text + ": " + (value.empty() ? "no value" : value) +
-              " is not a number from 0 to 1");
-    return {text.substr(0, eq), static_cast<float>(v)};
+              " is not a number from 0");
+    return {text.substr(0, eq), static_cast<float>(v), text};
 }
 
 }  // namespace
 
 const char* helpText() { return kHelp; }
+
+void checkRange(const ParameterSetting& setting, double largest) {
+    if (static_cast<double>(setting.value) > largest)
+        usage("--set " + setting.text + ": " + setting.text.substr(setting.key.size() + 1) +
+              " is not a number from 0 to " + shortNumber(largest));
+}
 
 Options parseOptions(int argc, char** argv) {
     Options o;

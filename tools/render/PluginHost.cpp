@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "Failure.h"
+#include "Identity.h"
+#include "ParameterTable.h"
 #include "Presets.h"
 
 namespace render {
@@ -97,6 +99,13 @@ int32_t findParameter(vsthost::Plugin& plugin, const std::string& key) {
                      [&](int32_t i) { return plugin.parameterName(i); });
 }
 
+// The largest value a parameter takes: 1, as a VST 2 host sets one, but our plug-in's Release
+// goes to 2, twice the largest Sens, which sets it (the range its LV2 port and VST 3 parameter
+// give).
+double largestValue(vsthost::Plugin& plugin, int32_t index) {
+    return plugin.uniqueId() == identity::kUniqueId && index == kRelease ? 2.0 : 1.0;
+}
+
 const char* const kCategories[] = {"unknown",     "effect",      "synth", "analysis",
                                    "mastering",   "spatialiser", "room",  "surround",
                                    "restoration", "offline",     "shell", "generator"};
@@ -139,8 +148,10 @@ void setUp(vsthost::Plugin& plugin, float rate, int32_t block, const PluginSetti
     std::optional<vsthost::ProgramValues> preset;
     if (!settings.preset.empty()) preset = readPresetFile(settings.preset, plugin);
     std::vector<int32_t> parameters;
-    for (const ParameterSetting& s : settings.parameters)
+    for (const ParameterSetting& s : settings.parameters) {
         parameters.push_back(findParameter(plugin, s.key));
+        checkRange(s, largestValue(plugin, parameters.back()));
+    }
 
     if (namesLater) {
         // The chunk leaves the plug-in on a program of its own; another one is selected as it
