@@ -8,8 +8,7 @@ namespace vst3plugin::params {
 
 namespace {
 
-// Release reaches twice kSens's range.
-double rangeOf(int32_t index) { return index == kRelease ? 2.0 : 1.0; }
+double rangeOf(int32_t index) { return largestValue(index); }
 
 bool isStepped(int32_t index) { return isSetting(index) && kParameters[index].steps > 0; }
 

@@ -99,11 +99,9 @@ int32_t findParameter(vsthost::Plugin& plugin, const std::string& key) {
                      [&](int32_t i) { return plugin.parameterName(i); });
 }
 
-// The largest value a parameter takes: 1, as a VST 2 host sets one, but our plug-in's Release
-// goes to 2, twice the largest Sens, which sets it (the range its LV2 port and VST 3 parameter
-// give).
+// The largest value a parameter takes: 1, as a VST 2 host sets one, but our plug-in's own ranges.
 double largestValue(vsthost::Plugin& plugin, int32_t index) {
-    return plugin.uniqueId() == identity::kUniqueId && index == kRelease ? 2.0 : 1.0;
+    return plugin.uniqueId() == identity::kUniqueId ? ::largestValue(index) : 1.0;
 }
 
 const char* const kCategories[] = {"unknown",     "effect",      "synth", "analysis",
