@@ -132,36 +132,39 @@ AttributeList::Value* AttributeList::find(AttrID id, Kind kind) {
     return at != values_.end() && at->second.kind == kind ? &at->second : nullptr;
 }
 
-tresult AttributeList::setInt(AttrID id, int64_t value) {
+tresult AttributeList::put(AttrID id, Value value) {
     if (!id) return kInvalidArgument;
-    values_[id] = Value{Kind::integer, value, 0.0, {}, {}};
+    values_[id] = std::move(value);
     return kResultOk;
+}
+
+template <typename T>
+tresult AttributeList::take(AttrID id, Kind kind, T Value::*field, T& out) {
+    const Value* v = find(id, kind);
+    if (!v) return kResultFalse;
+    out = v->*field;
+    return kResultOk;
+}
+
+tresult AttributeList::setInt(AttrID id, int64_t value) {
+    return put(id, Value{Kind::integer, value, 0.0, {}, {}});
 }
 
 tresult AttributeList::getInt(AttrID id, int64_t& value) {
-    const Value* v = find(id, Kind::integer);
-    if (!v) return kResultFalse;
-    value = v->integer;
-    return kResultOk;
+    return take(id, Kind::integer, &Value::integer, value);
 }
 
 tresult AttributeList::setFloat(AttrID id, double value) {
-    if (!id) return kInvalidArgument;
-    values_[id] = Value{Kind::floating, 0, value, {}, {}};
-    return kResultOk;
+    return put(id, Value{Kind::floating, 0, value, {}, {}});
 }
 
 tresult AttributeList::getFloat(AttrID id, double& value) {
-    const Value* v = find(id, Kind::floating);
-    if (!v) return kResultFalse;
-    value = v->floating;
-    return kResultOk;
+    return take(id, Kind::floating, &Value::floating, value);
 }
 
 tresult AttributeList::setString(AttrID id, const TChar* string) {
-    if (!id || !string) return kInvalidArgument;
-    values_[id] = Value{Kind::string, 0, 0.0, std::u16string(string), {}};
-    return kResultOk;
+    if (!string) return kInvalidArgument;
+    return put(id, Value{Kind::string, 0, 0.0, std::u16string(string), {}});
 }
 
 tresult AttributeList::getString(AttrID id, TChar* string, uint32_t sizeInBytes) {
@@ -175,10 +178,10 @@ tresult AttributeList::getString(AttrID id, TChar* string, uint32_t sizeInBytes)
 }
 
 tresult AttributeList::setBinary(AttrID id, const void* data, uint32_t sizeInBytes) {
-    if (!id || (!data && sizeInBytes > 0)) return kInvalidArgument;
+    if (!data && sizeInBytes > 0) return kInvalidArgument;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    values_[id] = Value{Kind::binary, 0, 0.0, {}, std::vector<uint8_t>(bytes, bytes + sizeInBytes)};
-    return kResultOk;
+    return put(id,
+               Value{Kind::binary, 0, 0.0, {}, std::vector<uint8_t>(bytes, bytes + sizeInBytes)});
 }
 
 tresult AttributeList::getBinary(AttrID id, const void*& data, uint32_t& sizeInBytes) {

@@ -241,6 +241,10 @@ private:
         std::vector<uint8_t> binary;
     };
     Value* find(AttrID id, Kind kind);
+    vst3::tresult put(AttrID id, Value value);
+    // The field of the value of that kind under id into out.
+    template <typename T>
+    vst3::tresult take(AttrID id, Kind kind, T Value::*field, T& out);
     std::map<std::string, Value> values_;
 };
 

@@ -1,6 +1,5 @@
 #include "Vst3Plugin.h"
 
-#include <poll.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,25 +16,39 @@ using namespace vst3;
 
 namespace {
 
-// The folder of a bundle's module for this build's processor and system.
+// The folder of a bundle's module for this build's processor and system, and the module's suffix.
 #if defined(_WIN32)
 constexpr const char* kBundleFolder = "x86_64-win";
-constexpr const char* kModuleSuffix = ".vst3";
 #elif defined(__x86_64__)
 constexpr const char* kBundleFolder = "x86_64-linux";
-constexpr const char* kModuleSuffix = ".so";
 #elif defined(__aarch64__)
 constexpr const char* kBundleFolder = "aarch64-linux";
-constexpr const char* kModuleSuffix = ".so";
 #elif defined(__i386__)
 constexpr const char* kBundleFolder = "i386-linux";
-constexpr const char* kModuleSuffix = ".so";
 #elif defined(__arm__)
 constexpr const char* kBundleFolder = "armv7l-linux";
-constexpr const char* kModuleSuffix = ".so";
 #else
 #error "no VST 3 bundle folder known for this processor"
 #endif
+#if defined(_WIN32)
+constexpr const char* kModuleSuffix = ".vst3";
+#else
+constexpr const char* kModuleSuffix = ".so";
+#endif
+
+// Windows takes either slash in a path, and joins with its own.
+#if defined(_WIN32)
+constexpr const char* kSeparators = "/\\";
+constexpr const char* kSeparator = "\\";
+#else
+constexpr const char* kSeparators = "/";
+constexpr const char* kSeparator = "/";
+#endif
+
+std::string withoutTrailingSeparators(std::string path) {
+    while (path.size() > 1 && std::strchr(kSeparators, path.back())) path.pop_back();
+    return path;
+}
 
 bool isFolder(const std::string& path) {
     struct stat s {};
@@ -46,17 +59,37 @@ std::string text(const char* field, size_t size) {
     return std::string(field, strnlen(field, size));
 }
 
+// Takes the handler's entries out of a run loop's list: kInvalidArgument when it had none.
+template <typename Entry, typename Handler>
+tresult unregister(std::vector<Entry>& list, Handler* handler) {
+    const size_t before = list.size();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const Entry& e) { return e.handler.get() == handler; }),
+               list.end());
+    return list.size() < before ? kResultOk : kInvalidArgument;
+}
+
+// The state of a component or a controller; false when it refused.
+template <typename Part>
+bool stateOf(Part* part, std::vector<uint8_t>* bytes) {
+    MemoryStream stream;
+    if (part->getState(&stream) != kResultOk) return false;
+    *bytes = stream.bytes();
+    return true;
+}
+
 int64_t nowMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-// Hands IMessage and IAttributeList out to the components, and our run loop to a plug-in that
-// asks its context for one.
-class HostContext : public HostObject<Lifetime::shared, IHostApplication> {
+// A host object of the interface I that hands our run loop out as well, to a plug-in that asks it
+// for one, and keeps what the plug-in asks of it in the log.
+template <typename I>
+class OffersRunLoop : public HostObject<Lifetime::shared, I> {
 public:
-    HostContext(CallLog& log, RunLoop* runLoop)
+    OffersRunLoop(CallLog& log, RunLoop* runLoop)
         : log_(log), runLoop_(Ref<RunLoop>::share(runLoop)) {}
 
     tresult VST3_CALL queryInterface(const TUID iid, void** obj) override {
@@ -65,8 +98,21 @@ public:
             *obj = static_cast<IRunLoop*>(runLoop_.get());
             return kResultOk;
         }
-        return HostObject::queryInterface(iid, obj);
+        return HostObject<Lifetime::shared, I>::queryInterface(iid, obj);
     }
+
+protected:
+    CallLog& log_;
+
+private:
+    Ref<RunLoop> runLoop_;
+};
+
+// Hands IMessage and IAttributeList out to the components.
+class HostContext : public OffersRunLoop<IHostApplication> {
+public:
+    using OffersRunLoop::OffersRunLoop;
+
     tresult VST3_CALL getName(String128 name) override {
         toUtf16("Brakvane test host", name, 128);
         return kResultOk;
@@ -87,10 +133,6 @@ public:
         made->release();
         return r;
     }
-
-private:
-    CallLog& log_;
-    Ref<RunLoop> runLoop_;
 };
 
 // The controller's edits and requests, kept in the log.
@@ -129,18 +171,10 @@ private:
 };
 
 // The view's frame: a resize is granted at once, and our run loop is asked of it.
-class PlugFrame : public HostObject<Lifetime::shared, IPlugFrame> {
+class PlugFrame : public OffersRunLoop<IPlugFrame> {
 public:
-    PlugFrame(CallLog& log, RunLoop* runLoop) : log_(log), runLoop_(Ref<RunLoop>::share(runLoop)) {}
+    using OffersRunLoop::OffersRunLoop;
 
-    tresult VST3_CALL queryInterface(const TUID iid, void** obj) override {
-        if (obj && sameUid(iid, IRunLoop::iid.bytes)) {
-            runLoop_->addRef();
-            *obj = static_cast<IRunLoop*>(runLoop_.get());
-            return kResultOk;
-        }
-        return HostObject::queryInterface(iid, obj);
-    }
     tresult VST3_CALL resizeView(IPlugView* view, ViewRect* size) override {
         if (!view || !size) return kInvalidArgument;
         log_.record({HostCall::resizeView, static_cast<uint32_t>(size->right - size->left),
@@ -151,28 +185,23 @@ public:
             return kResultOk;
         return view->onSize(size);
     }
-
-private:
-    CallLog& log_;
-    Ref<RunLoop> runLoop_;
 };
 
 }  // namespace
 
 std::string modulePath(const std::string& path) {
     if (!isFolder(path)) return path;
-    std::string bundle = path;
-    while (bundle.size() > 1 && bundle.back() == '/') bundle.pop_back();
-    const size_t slash = bundle.rfind('/');
+    const std::string bundle = withoutTrailingSeparators(path);
+    const size_t slash = bundle.find_last_of(kSeparators);
     std::string stem = bundle.substr(slash == std::string::npos ? 0 : slash + 1);
     if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".vst3") == 0)
         stem.resize(stem.size() - 5);
-    return bundle + "/Contents/" + kBundleFolder + "/" + stem + kModuleSuffix;
+    return bundle + kSeparator + "Contents" + kSeparator + kBundleFolder + kSeparator + stem +
+           kModuleSuffix;
 }
 
 bool isVst3Path(const std::string& path) {
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    const std::string p = withoutTrailingSeparators(path);
     return p.size() > 5 && p.compare(p.size() - 5, 5, ".vst3") == 0;
 }
 
@@ -270,20 +299,9 @@ const ClassInfo* Module::firstOf(const char* category) const {
     return nullptr;
 }
 
-tresult RunLoop::registerEventHandler(IEventHandler* handler, FileDescriptor fd) {
-    if (!handler || fd < 0) return kInvalidArgument;
-    log_.record({HostCall::registerEventHandler, static_cast<uint32_t>(fd)});
-    fds_.push_back({Ref<IEventHandler>::share(handler), fd});
-    return kResultOk;
-}
-
 tresult RunLoop::unregisterEventHandler(IEventHandler* handler) {
     log_.record({HostCall::unregisterEventHandler});
-    const size_t before = fds_.size();
-    fds_.erase(std::remove_if(fds_.begin(), fds_.end(),
-                              [&](const Fd& f) { return f.handler.get() == handler; }),
-               fds_.end());
-    return fds_.size() < before ? kResultOk : kInvalidArgument;
+    return unregister(fds_, handler);
 }
 
 tresult RunLoop::registerTimer(ITimerHandler* handler, TimerInterval milliseconds) {
@@ -296,30 +314,15 @@ tresult RunLoop::registerTimer(ITimerHandler* handler, TimerInterval millisecond
 
 tresult RunLoop::unregisterTimer(ITimerHandler* handler) {
     log_.record({HostCall::unregisterTimer});
-    const size_t before = timers_.size();
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                                 [&](const Timer& t) { return t.handler.get() == handler; }),
-                  timers_.end());
-    return timers_.size() < before ? kResultOk : kInvalidArgument;
+    return unregister(timers_, handler);
 }
 
 void RunLoop::runOnce(int timeoutMilliseconds) {
     int64_t now = nowMilliseconds();
     int64_t wait = timeoutMilliseconds;
     for (const Timer& t : timers_) wait = std::min(wait, std::max<int64_t>(t.due - now, 0));
-    std::vector<pollfd> polled;
-    for (const Fd& f : fds_) polled.push_back({f.fd, POLLIN, 0});
-    poll(polled.data(), polled.size(), static_cast<int>(wait));
-    // Handlers may unregister themselves or others while called: call from copies, and only
-    // those still registered.
-    const std::vector<Fd> fds = fds_;
-    for (size_t i = 0; i < polled.size(); ++i) {
-        if (!(polled[i].revents & (POLLIN | POLLHUP))) continue;
-        const bool registered = std::any_of(fds_.begin(), fds_.end(), [&](const Fd& f) {
-            return f.handler.get() == fds[i].handler.get();
-        });
-        if (registered) fds[i].handler->onFDIsSet(fds[i].fd);
-    }
+    dispatch(static_cast<int>(wait));
+    // As the platform's handlers are: from a copy, and only those still registered.
     now = nowMilliseconds();
     const std::vector<Timer> timers = timers_;
     for (const Timer& t : timers) {
@@ -747,10 +750,7 @@ int32_t Plugin::program() {
 }
 
 bool Plugin::componentState(std::vector<uint8_t>* bytes) {
-    MemoryStream stream;
-    if (component_->getState(&stream) != kResultOk) return false;
-    *bytes = stream.bytes();
-    return true;
+    return stateOf(component_.get(), bytes);
 }
 
 tresult Plugin::setComponentState(const std::vector<uint8_t>& bytes) {
@@ -764,10 +764,7 @@ tresult Plugin::setComponentState(const std::vector<uint8_t>& bytes) {
 }
 
 bool Plugin::controllerState(std::vector<uint8_t>* bytes) {
-    MemoryStream stream;
-    if (controller_->getState(&stream) != kResultOk) return false;
-    *bytes = stream.bytes();
-    return true;
+    return stateOf(controller_.get(), bytes);
 }
 
 tresult Plugin::setControllerState(const std::vector<uint8_t>& bytes) {
@@ -781,7 +778,7 @@ std::optional<ViewRect> Plugin::editorSize() {
     return r;
 }
 
-bool Plugin::openEditor(unsigned long window, std::string* error) {
+bool Plugin::openEditor(void* parent, std::string* error) {
     auto fail = [&](const char* reason) {
         if (error) *error = reason;
         view_.reset();
@@ -790,11 +787,10 @@ bool Plugin::openEditor(unsigned long window, std::string* error) {
     if (view_) return true;
     view_ = Ref<IPlugView>::adopt(controller_->createView(ViewType::kEditor));
     if (!view_) return fail("the controller made no editor view");
-    if (view_->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultOk)
-        return fail("the view does not embed into an X11 window");
+    if (view_->isPlatformTypeSupported(RunLoop::kPlatformType) != kResultOk)
+        return fail("the view does not embed into this platform's windows");
     view_->setFrame(static_cast<IPlugFrame*>(frame_.get()));
-    if (view_->attached(reinterpret_cast<void*>(window), kPlatformTypeX11EmbedWindowID) !=
-        kResultOk) {
+    if (view_->attached(parent, RunLoop::kPlatformType) != kResultOk) {
         view_->setFrame(nullptr);
         return fail("the view refused to attach");
     }

@@ -110,11 +110,16 @@ private:
     std::vector<HostCall> calls_;
 };
 
-// The Linux run loop the host offers a view: the caller's own loop calls runOnce, which waits up
-// to timeout for a registered file descriptor to become readable and calls the handlers that are
-// due. Only on the caller's thread.
+// The run loop the host offers a view, turned by the caller's own loop with runOnce, on the
+// caller's thread only: it waits up to timeout for what the platform's views wait on and hands it
+// over, then calls the timers that are due. On Linux that is IRunLoop's file descriptors; on
+// Windows the thread's message queue, whose messages (the view's window's, its system timers')
+// it dispatches, and it takes no file descriptor.
 class RunLoop : public HostObject<Lifetime::shared, vst3::IRunLoop> {
 public:
+    // The type of native window that this platform's views are attached to.
+    static const char* const kPlatformType;
+
     explicit RunLoop(CallLog& log) : log_(log) {}
 
     vst3::tresult VST3_CALL registerEventHandler(vst3::IEventHandler* handler,
@@ -129,6 +134,9 @@ public:
     void clear();  // drops every handler, as when the view goes
 
 private:
+    // Waits up to the time given for the platform's events and hands them over (its own file).
+    void dispatch(int milliseconds);
+
     struct Fd {
         Ref<vst3::IEventHandler> handler;
         int fd;
@@ -236,9 +244,9 @@ public:
     bool controllerState(std::vector<uint8_t>* bytes);
     vst3::tresult setControllerState(const std::vector<uint8_t>& bytes);
 
-    // Editor: the view attached into the X11 window given, its frame offering our run loop; the
-    // caller's loop turns it with runLoop().runOnce.
-    bool openEditor(unsigned long window, std::string* error);
+    // Editor: the view attached into the native window given (an X11 window's id, an HWND), its
+    // frame offering our run loop; the caller's loop turns it with runLoop().runOnce.
+    bool openEditor(void* parent, std::string* error);
     void closeEditor();
     vst3::IPlugView* view() const { return view_.get(); }
     std::optional<vst3::ViewRect> editorSize();

@@ -4,8 +4,8 @@
 # this checkout into a new user's home with git archive, and in the root (chroot, with /proc, /sys
 # and /dev bound): runs scripts/demo.sh as root; installs the build for that user with
 # `cmake --install build`, renders the dry loop with the installed brakvane-render through the
-# installed plug-in, which it finds by itself, and runs the installed tools; installs the build
-# into a prefix too; runs the demo again as that user in a fresh copy of the tree, into a new
+# installed plug-in, which it finds by itself, and through the installed VST 3 bundle, and runs
+# the installed tools; installs the build into a prefix too; runs the demo again as that user in a fresh copy of the tree, into a new
 # folder, and compares both demos byte for byte; and asks the root's apt to install every package
 # list of lib/packages.sh (--simulate), so that a package renamed in Debian is caught.
 #
@@ -128,9 +128,16 @@ files_are() {  # folder, then the names it must hold, sorted
   listed=$(ls -A "$folder" | tr '\n' ' ')
   [ "$listed" = "$* " ] || fail "$folder holds: $listed; expected: $*"
 }
-installed_as_built() {  # vst, lv2 and bin folders, the build folder
-  local vst=$1 lv2=$2 bin=$3 build=$4 file tool
+installed_as_built() {  # vst, vst3, lv2 and bin folders, the build folder
+  local vst=$1 vst3=$2 lv2=$3 bin=$4 build=$5 file tool contents
   files_are "$vst" brakvane.so
+  contents=$(uname -m)-linux
+  files_are "$vst3" brakvane.vst3
+  files_are "$vst3/brakvane.vst3" Contents
+  files_are "$vst3/brakvane.vst3/Contents" "$contents"
+  files_are "$vst3/brakvane.vst3/Contents/$contents" brakvane.so
+  cmp "$build/brakvane.vst3/Contents/$contents/brakvane.so" \
+    "$vst3/brakvane.vst3/Contents/$contents/brakvane.so"
   files_are "$lv2" brakvane.lv2
   files_are "$lv2/brakvane.lv2" brakvane.ttl brakvane_lv2.so brakvane_lv2_ui.so manifest.ttl \
     presets.ttl
@@ -181,7 +188,7 @@ install_for_user() {
   in_root user '
     cd "$1"
     cmake --install build
-    installed_as_built ~/.vst ~/.lv2 ~/.local/bin build
+    installed_as_built ~/.vst ~/.vst3 ~/.lv2 ~/.local/bin build
     ~/.local/bin/brakvane-render --list >~/list.txt
     grep -qxF "Plug-in     $HOME/.vst/brakvane.so" ~/list.txt ||
       fail "the installed renderer does not load ~/.vst/brakvane.so: $(head -n 1 ~/list.txt)"
@@ -192,6 +199,16 @@ install_for_user() {
     [ -s ~/renders/installed.wav ] || fail "no render"
     ! cmp -s "$dry" ~/renders/installed.wav || fail "the render is the dry loop"
     cmp ~/renders/built.wav ~/renders/installed.wav
+    # The installed VST 3 bundle renders as the built one, and as the VST 2 plug-in does.
+    ~/.local/bin/brakvane-render --plugin ~/.vst3/brakvane.vst3 --list >~/list-vst3.txt
+    grep -qxF "Plug-in     $HOME/.vst3/brakvane.vst3" ~/list-vst3.txt ||
+      fail "the installed renderer does not load ~/.vst3/brakvane.vst3:" \
+        "$(head -n 1 ~/list-vst3.txt)"
+    ~/.local/bin/brakvane-render --plugin ~/.vst3/brakvane.vst3 "$dry" \
+      ~/renders/installed-vst3.wav
+    build/brakvane-render --plugin build/brakvane.vst3 "$dry" ~/renders/built-vst3.wav
+    cmp ~/renders/built-vst3.wav ~/renders/installed-vst3.wav
+    cmp ~/renders/installed.wav ~/renders/installed-vst3.wav
     ~/.local/bin/brakvane-panel ~/renders/panel.png
     [ "$(head -c 4 ~/renders/panel.png | od -An -c | tr -d " ")" = "211PNG" ] ||
       fail "the installed panel wrote no PNG"
@@ -202,7 +219,7 @@ install_into_prefix() {
   in_root user '
     cd "$1"
     cmake --install build --prefix ~/prefix
-    installed_as_built ~/prefix/lib/vst ~/prefix/lib/lv2 ~/prefix/bin build
+    installed_as_built ~/prefix/lib/vst ~/prefix/lib/vst3 ~/prefix/lib/lv2 ~/prefix/bin build
   ' "$tree"
 }
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The Windows DLLs under wine. Builds both (scripts/build-windows.sh), checks their exports and
-# the DLLs they need, renders the reference through the Linux plug-in, runs the wine test
-# program against each DLL in a fresh wine prefix of its own width, then the editor's test
-# program on a display of its own (Xvfb), and compares each DLL's renders with the Linux ones
-# byte for byte. Exits non-zero on any failure.
+# The Windows DLLs under wine. Builds both and the 64-bit VST 3 bundle
+# (scripts/build-windows.sh), checks their exports and the DLLs they need, renders the reference
+# through the Linux plug-in, runs the wine test program against each DLL (and the 64-bit one
+# against the bundle too) in a fresh wine prefix of its own width, then the editor's test program
+# (the bundle's view too) on a display of its own (Xvfb), and compares each DLL's and the
+# bundle's renders with the Linux ones byte for byte, and the bundle's with the 64-bit DLL's.
+# Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -56,6 +58,11 @@ for build in i686:build-win32 x86_64:build-win64; do
     "$BRAKVANE_VST2_ENTRIES"
   check "$dll needs only Windows' own DLLs" needs_only_system_dlls "$triple" "$dll"
 done
+# The VST 3 module's entries are the interface's own.
+vst3=build-win64/brakvane.vst3/Contents/x86_64-win/brakvane.vst3
+check "$vst3 exports exactly GetPluginFactory InitDll ExitDll" exports_are_entries \
+  x86_64-w64-mingw32 "$vst3" "GetPluginFactory InitDll ExitDll"
+check "$vst3 needs only Windows' own DLLs" needs_only_system_dlls x86_64-w64-mingw32 "$vst3"
 
 echo "== Linux reference renders"
 cmake --preset winref >/dev/null
@@ -87,9 +94,9 @@ cleanup() {
 trap cleanup EXIT
 
 timings=()
-under_wine() {  # label, WINEARCH, build folder
-  local label=$1 arch=$2 dir=$3
-  local prefix=$prefixes/$label start status
+under_wine() {  # label, WINEARCH, build folder, and the folder's VST 3 bundle where it has one
+  local label=$1 arch=$2 dir=$3 bundle=${4:-}
+  local prefix=$prefixes/$label start status vst3_args=()
   echo "== $label: a fresh $arch wine prefix"
   start=$SECONDS
   WINEPREFIX=$prefix WINEARCH=$arch timeout 300 wineboot --init </dev/null >/dev/null 2>&1 || true
@@ -98,11 +105,15 @@ under_wine() {  # label, WINEARCH, build folder
 
   echo "== $label: $dir/brakvane_wine_tests.exe under wine"
   start=$SECONDS
-  rm -rf "$dir/renders"
+  rm -rf "$dir/renders" "$dir/renders-vst3"
   mkdir "$dir/renders"
+  if [ -n "$bundle" ]; then
+    mkdir "$dir/renders-vst3"
+    vst3_args=("$bundle" renders-vst3)
+  fi
   status=0
   (cd "$dir" && WINEPREFIX=$prefix timeout 300 wine brakvane_wine_tests.exe brakvane.dll renders \
-    </dev/null) >"$dir/wine-tests.raw" 2>&1 || status=$?
+    "${vst3_args[@]}" </dev/null) >"$dir/wine-tests.raw" 2>&1 || status=$?
   WINEPREFIX=$prefix timeout 120 wineserver -w || true
   tr -d '\r' <"$dir/wine-tests.raw" >"$dir/wine-tests.log"  # a Windows console's line ends
   cat "$dir/wine-tests.log"
@@ -115,9 +126,9 @@ under_wine() {  # label, WINEARCH, build folder
   status=0
   # The display lasts until the prefix's last wine process has ended.
   (cd "$dir" && WINEPREFIX=$prefix "$on_xvfb" sh -c 'status=0
-    timeout 120 wine brakvane_wine_editor.exe brakvane.dll </dev/null || status=$?
+    timeout 120 wine brakvane_wine_editor.exe brakvane.dll "$@" </dev/null || status=$?
     timeout 120 wineserver -w || true
-    exit $status') >"$dir/wine-editor.raw" 2>&1 || status=$?
+    exit $status' sh ${bundle:+"$bundle"}) >"$dir/wine-editor.raw" 2>&1 || status=$?
   tr -d '\r' <"$dir/wine-editor.raw" >"$dir/wine-editor.log"
   cat "$dir/wine-editor.log"
   count "$dir/wine-editor.log"
@@ -129,9 +140,20 @@ under_wine() {  # label, WINEARCH, build folder
     >"$dir/compare.log" 2>&1 || true
   cat "$dir/compare.log"
   count "$dir/compare.log"
+  [ -n "$bundle" ] || return 0
+  echo "== $label: the VST 3 bundle's renders against the Linux plug-in's and the DLL's"
+  build-winref/brakvane_wine_reference compare build-winref/renders "$dir/renders-vst3" \
+    "$label VST 3" >"$dir/compare-vst3.log" 2>&1 || true
+  cat "$dir/compare-vst3.log"
+  count "$dir/compare-vst3.log"
+  # On the same C library the two agree on every program, rand's and sin's too.
+  build-winref/brakvane_wine_reference same "$dir/renders" "$dir/renders-vst3" \
+    "$label VST 3 against the DLL" >"$dir/same-vst3.log" 2>&1 || true
+  cat "$dir/same-vst3.log"
+  count "$dir/same-vst3.log"
 }
 under_wine win32 win32 build-win32
-under_wine win64 win64 build-win64
+under_wine win64 win64 build-win64 brakvane.vst3
 
 echo "== Windows summary"
 printf '%s\n' "${timings[@]/#/wine time, }"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the plug-in and passes every test: the ordinary build, then the whole suite under
 # AddressSanitizer with UndefinedBehaviorSanitizer, the concurrency tests under ThreadSanitizer,
-# the Windows DLLs under wine, the aarch64 plug-ins under qemu, the check in Ardour and a minute of
-# fuzzing. Any failing stage stops the script with its exit code.
+# the Windows DLLs and the VST 3 bundle under wine, the aarch64 plug-ins under qemu, the check in
+# Ardour and a minute of fuzzing. Any failing stage stops the script with its exit code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,12 +51,12 @@ stage "concurrency tests under ThreadSanitizer"
 run_suite tsan
 stage "a new machine"
 scripts/test-new-machine.sh
-stage "Windows DLLs under wine"
+stage "Windows DLLs and the 64-bit VST 3 bundle under wine"
 scripts/test-windows.sh
-stage "the aarch64 VST 2 and LV2 plug-ins under qemu-user, their renders against x86-64's"
+stage "the aarch64 VST 2, VST 3 and LV2 plug-ins under qemu-user, their renders against x86-64's"
 scripts/test-arm64.sh
 stage "the plug-in in another host: Debian's Ardour 7, headless and its GUI"
 scripts/ardour-check.sh
-stage "the effect under libFuzzer for 60 seconds (clang, AddressSanitizer, UndefinedBehaviorSanitizer)"
+stage "the effect and the VST 3 bundle's states under libFuzzer for 60 seconds (clang, AddressSanitizer, UndefinedBehaviorSanitizer)"
 scripts/fuzz.sh 60
 end_stage

@@ -70,19 +70,6 @@ std::vector<double> numbersIn(const std::string& text) {
 
 }  // namespace
 
-tresult Controller::queryInterface(const TUID iid, void** obj) {
-    return offered(offer<FUnknown, IEditController>(iid, this, obj) ||
-                       offer<IPluginBase, IEditController>(iid, this, obj) ||
-                       offer<IEditController>(iid, this, obj) || offer<IUnitInfo>(iid, this, obj),
-                   obj);
-}
-
-uint32_t Controller::release() {
-    const uint32_t left = refs_.drop();
-    if (left == 0) delete this;
-    return left;
-}
-
 Controller::~Controller() { terminate(); }
 
 tresult Controller::initialize(FUnknown* context) {
@@ -115,10 +102,8 @@ float Controller::hostValue(int32_t index) const {
 
 tresult Controller::setComponentState(IBStream* stream) {
     if (!core_) return kNotInitialized;
-    uint8_t bytes[state_record::kSize + 1];
-    const size_t size = readStream(stream, bytes, sizeof bytes);
     state_record::State state;
-    if (!state_record::read(bytes, size, &state)) return kResultFalse;
+    if (!readState(stream, &state)) return kResultFalse;
     core_->restore(0, state);
     readEffect();
     return kResultOk;
@@ -232,6 +217,15 @@ tresult Controller::getParamValueByString(ParamID id, TChar* string, ParamValue&
 ParamValue Controller::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
     const int32_t steps = params::stepCount(id);
     const double n = valueNormalized >= 0.0 ? std::fmin(valueNormalized, 1.0) : 0.0;
+    if (id == params::kProgramChange) return params::programOf(n);
+    const int32_t index = params::indexOf(id);
+    // Between two steps the effect's own reading of the value decides: the step it shows.
+    if (steps > 0 && core_ && index >= 0) {
+        const std::string shown = textOf(index, params::toValue(index, n));
+        for (int32_t k = 0; k <= steps; ++k)
+            if (textOf(index, params::toValue(index, static_cast<double>(k) / steps)) == shown)
+                return k;
+    }
     if (steps > 0) return std::fmin(steps, std::floor(n * (steps + 1)));
     return id == kRelease ? 2.0 * n : n;
 }

@@ -26,14 +26,8 @@ namespace vst3plugin {
 
 class View;
 
-class Controller final : public vst3::IEditController, public vst3::IUnitInfo {
+class Controller final : public EffectPart<vst3::IEditController, vst3::IUnitInfo> {
 public:
-    Controller() = default;
-
-    vst3::tresult VST3_CALL queryInterface(const vst3::TUID iid, void** obj) override;
-    uint32_t VST3_CALL addRef() override { return refs_.add(); }
-    uint32_t VST3_CALL release() override;
-
     vst3::tresult VST3_CALL initialize(vst3::FUnknown* context) override;
     vst3::tresult VST3_CALL terminate() override;
 
@@ -98,7 +92,7 @@ public:
     vst3::FUnknown* hostContext() const { return context_; }
 
 private:
-    ~Controller();
+    ~Controller() override;
     // The effect's display of value for the setting index, with the effect left as it was.
     std::string textOf(int32_t index, float value);
     std::string textOfId(vst3::ParamID id, double normalized);
@@ -108,7 +102,6 @@ private:
     // The host's values become what the effect holds now, and the view follows.
     void readEffect();
 
-    RefCount refs_;
     std::unique_ptr<adapter::Core> core_;
     vst3::FUnknown* context_ = nullptr;
     vst3::IComponentHandler* handler_ = nullptr;

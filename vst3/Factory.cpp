@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "ClassIds.h"
 #include "Controller.h"
@@ -30,17 +31,34 @@ const ClassRow kClasses[] = {
 // clang-format on
 constexpr int32_t kClassCount = sizeof kClasses / sizeof kClasses[0];
 
-template <class Info>
-void fillCommon(const ClassRow& row, Info* info) {
-    std::memcpy(info->cid, row.cid->bytes, sizeof(TUID));
-    info->cardinality = PClassInfo::kManyInstances;
-    copyText(row.category, info->category, PClassInfo::kCategorySize);
-}
-
 // The processor and the controller talk through the host alone, so the processor may run
 // elsewhere.
 uint32_t classFlags(const ClassRow& row) {
     return row.cid == &kProcessorClass ? static_cast<uint32_t>(kDistributable) : 0u;
+}
+
+// A text into a field of a class's info, in the field's own kind of text.
+void put(const char* text, char* field, size_t size) { copyText(text, field, size); }
+void put(const char* text, TChar* field, size_t size) { toUtf16(text, field, size); }
+
+// The class at index as PClassInfo, PClassInfo2 or PClassInfoW describe it.
+template <class Info>
+tresult describe(int32_t index, Info* info) {
+    if (!info || index < 0 || index >= kClassCount) return kInvalidArgument;
+    const ClassRow& row = kClasses[index];
+    *info = Info{};
+    std::memcpy(info->cid, row.cid->bytes, sizeof(TUID));
+    info->cardinality = PClassInfo::kManyInstances;
+    copyText(row.category, info->category, PClassInfo::kCategorySize);
+    put(row.name, info->name, PClassInfo::kNameSize);
+    if constexpr (!std::is_same_v<Info, PClassInfo>) {
+        info->classFlags = classFlags(row);
+        copyText(row.subCategories, info->subCategories, Info::kSubCategoriesSize);
+        put(identity::kVendor, info->vendor, Info::kVendorSize);
+        put(identity::kVersion, info->version, Info::kVersionSize);
+        put(kSdkVersionString, info->sdkVersion, Info::kVersionSize);
+    }
+    return kResultOk;
 }
 
 // A new object with its one reference, as the interface asked for; the creator's reference goes.
@@ -73,37 +91,13 @@ public:
     }
     int32_t VST3_CALL countClasses() override { return kClassCount; }
     tresult VST3_CALL getClassInfo(int32_t index, PClassInfo* info) override {
-        if (!info || index < 0 || index >= kClassCount) return kInvalidArgument;
-        *info = PClassInfo{};
-        fillCommon(kClasses[index], info);
-        copyText(kClasses[index].name, info->name, PClassInfo::kNameSize);
-        return kResultOk;
+        return describe(index, info);
     }
     tresult VST3_CALL getClassInfo2(int32_t index, PClassInfo2* info) override {
-        if (!info || index < 0 || index >= kClassCount) return kInvalidArgument;
-        const ClassRow& row = kClasses[index];
-        *info = PClassInfo2{};
-        fillCommon(row, info);
-        copyText(row.name, info->name, PClassInfo::kNameSize);
-        info->classFlags = classFlags(row);
-        copyText(row.subCategories, info->subCategories, PClassInfo2::kSubCategoriesSize);
-        copyText(identity::kVendor, info->vendor, PClassInfo2::kVendorSize);
-        copyText(identity::kVersion, info->version, PClassInfo2::kVersionSize);
-        copyText(kSdkVersionString, info->sdkVersion, PClassInfo2::kVersionSize);
-        return kResultOk;
+        return describe(index, info);
     }
     tresult VST3_CALL getClassInfoUnicode(int32_t index, PClassInfoW* info) override {
-        if (!info || index < 0 || index >= kClassCount) return kInvalidArgument;
-        const ClassRow& row = kClasses[index];
-        *info = PClassInfoW{};
-        fillCommon(row, info);
-        toUtf16(row.name, info->name, PClassInfo::kNameSize);
-        info->classFlags = classFlags(row);
-        copyText(row.subCategories, info->subCategories, PClassInfoW::kSubCategoriesSize);
-        toUtf16(identity::kVendor, info->vendor, PClassInfoW::kVendorSize);
-        toUtf16(identity::kVersion, info->version, PClassInfoW::kVersionSize);
-        toUtf16(kSdkVersionString, info->sdkVersion, PClassInfoW::kVersionSize);
-        return kResultOk;
+        return describe(index, info);
     }
     tresult VST3_CALL createInstance(FIDString cid, FIDString interfaceId, void** obj) override {
         if (!obj) return kInvalidArgument;

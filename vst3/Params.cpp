@@ -31,9 +31,18 @@ int32_t stepCount(ParamID id) {
     return index >= 0 && isStepped(index) ? kParameters[index].steps - 1 : 0;
 }
 
+// Hosts pass a step's k / n as the float nearest it too (Ardour does), which may lie just
+// below the step: within this of a step, the value is the step's.
+constexpr double kStepTolerance = 1e-6;
+
 float toValue(int32_t index, double normalized) {
     if (!(normalized >= 0.0)) normalized = 0.0;  // NaN too
     if (normalized > 1.0) normalized = 1.0;
+    if (isStepped(index)) {
+        const double steps = kParameters[index].steps - 1;
+        const double nearest = std::round(normalized * steps) / steps;
+        if (std::fabs(normalized - nearest) <= kStepTolerance) normalized = nearest;
+    }
     const double plain = normalized * rangeOf(index);
     float value = static_cast<float>(plain);
     if (isStepped(index) && static_cast<double>(value) < plain) value = std::nextafter(value, 2.0f);

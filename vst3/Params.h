@@ -58,7 +58,8 @@ constexpr bool isKnown(ParamID id) {
 int32_t stepCount(ParamID id);
 // A host's normalised value as the effect's value, and back (limited to 0 to 1). A stepped
 // parameter takes the float at or above n, so that the host's step k / steps lands in step k:
-// the nearest float to 5/6 lies below it, and the Beat would show 1/16 twice.
+// the nearest float to 5/6 lies below it, and the Beat would show 1/16 twice; a value within
+// a millionth of a step is that step's, for hosts that hand the step over as a float.
 float toValue(int32_t index, double normalized);
 double toNormalized(int32_t index, float value);
 

@@ -186,21 +186,6 @@ private:
     int32_t last_ = 0;
 };
 
-tresult Processor::queryInterface(const TUID iid, void** obj) {
-    return offered(offer<FUnknown, IComponent>(iid, this, obj) ||
-                       offer<IPluginBase, IComponent>(iid, this, obj) ||
-                       offer<IComponent>(iid, this, obj) ||
-                       offer<IAudioProcessor>(iid, this, obj) ||
-                       offer<IProcessContextRequirements>(iid, this, obj),
-                   obj);
-}
-
-uint32_t Processor::release() {
-    const uint32_t left = refs_.drop();
-    if (left == 0) delete this;
-    return left;
-}
-
 tresult Processor::initialize(FUnknown*) {
     if (core_) return kResultFalse;
     {
@@ -290,10 +275,8 @@ void Processor::takeState() {
 
 tresult Processor::setState(IBStream* stream) {
     if (!core_) return kNotInitialized;
-    uint8_t bytes[state_record::kSize + 1];
-    const size_t size = readStream(stream, bytes, sizeof bytes);
     state_record::State state;
-    if (!state_record::read(bytes, size, &state)) return kResultFalse;
+    if (!readState(stream, &state)) return kResultFalse;
     states_.post(state);
     if (!active_) takeState();  // no block runs meanwhile
     return kResultOk;

@@ -24,16 +24,9 @@
 
 namespace vst3plugin {
 
-class Processor final : public vst3::IComponent,
-                        public vst3::IAudioProcessor,
-                        public vst3::IProcessContextRequirements {
+class Processor final : public EffectPart<vst3::IComponent, vst3::IAudioProcessor,
+                                          vst3::IProcessContextRequirements> {
 public:
-    Processor() = default;
-
-    vst3::tresult VST3_CALL queryInterface(const vst3::TUID iid, void** obj) override;
-    uint32_t VST3_CALL addRef() override { return refs_.add(); }
-    uint32_t VST3_CALL release() override;
-
     vst3::tresult VST3_CALL initialize(vst3::FUnknown* context) override;
     vst3::tresult VST3_CALL terminate() override;
 
@@ -65,7 +58,7 @@ public:
     uint32_t VST3_CALL getProcessContextRequirements() override;
 
 private:
-    ~Processor() = default;
+    ~Processor() override = default;
     class Changes;
     // The frames from to to of a call, as one run of the core.
     void run(vst3::ProcessData& data, float* const in[2], float* const out[2], int32_t from,
@@ -74,7 +67,6 @@ private:
     // A state the host restored while processing, now.
     void takeState();
 
-    RefCount refs_;
     std::unique_ptr<adapter::Core> core_;
     bool active_ = false;
     bool busOn_[3] = {true, true, true};  // audio in, audio out, events in

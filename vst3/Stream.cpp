@@ -31,4 +31,10 @@ bool writeStream(vst3::IBStream* stream, const uint8_t* bytes, size_t size) {
     return true;
 }
 
+bool readState(vst3::IBStream* stream, state_record::State* state) {
+    uint8_t bytes[state_record::kSize + 1];  // a byte more, to tell a longer record
+    const size_t size = readStream(stream, bytes, sizeof bytes);
+    return state_record::read(bytes, size, state);
+}
+
 }  // namespace vst3plugin

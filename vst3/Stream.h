@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "StateRecord.h"
 #include "Vst3Base.h"
 
 namespace vst3plugin {
@@ -13,5 +14,7 @@ namespace vst3plugin {
 size_t readStream(vst3::IBStream* stream, uint8_t* bytes, size_t room);
 // Writes the bytes where the stream stands; false unless all of them were written.
 bool writeStream(vst3::IBStream* stream, const uint8_t* bytes, size_t size);
+// The state record from where the stream stands to its end; false unless that is one record.
+bool readState(vst3::IBStream* stream, state_record::State* state);
 
 }  // namespace vst3plugin

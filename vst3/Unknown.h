@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
 #include "Vst3Base.h"
+#include "Vst3Factory.h"
 
 namespace vst3plugin {
 
@@ -36,6 +38,38 @@ inline vst3::tresult offered(bool found, void** obj) {
     if (found) return vst3::kResultOk;
     *obj = nullptr;
     return vst3::kNoInterface;
+}
+
+// The FUnknown of the effect's two parts, the processor and the controller: it hands out the
+// interfaces First and Rest, First (an IPluginBase) also as FUnknown and IPluginBase, and deletes
+// itself with its last reference.
+template <class First, class... Rest>
+class EffectPart : public First, public Rest... {
+    static_assert(std::is_base_of_v<vst3::IPluginBase, First>);
+
+public:
+    vst3::tresult VST3_CALL queryInterface(const vst3::TUID iid, void** obj) override {
+        return offered(offer<vst3::FUnknown, First>(iid, this, obj) ||
+                           offer<vst3::IPluginBase, First>(iid, this, obj) ||
+                           offer<First>(iid, this, obj) || (offer<Rest>(iid, this, obj) || ...),
+                       obj);
+    }
+    uint32_t VST3_CALL addRef() override { return refs_.add(); }
+    uint32_t VST3_CALL release() override;
+
+protected:
+    EffectPart() = default;
+    virtual ~EffectPart() = default;
+
+private:
+    RefCount refs_;
+};
+
+template <class First, class... Rest>
+uint32_t EffectPart<First, Rest...>::release() {
+    const uint32_t left = refs_.drop();
+    if (left == 0) delete this;
+    return left;
 }
 
 // Drops a reference of the host's and forgets it.

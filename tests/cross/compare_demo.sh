@@ -6,6 +6,7 @@
 # and no difference hides below the last bit of the 16-bit files.
 #   compare_demo.sh FOLDER REFERENCE_RENDERER RENDERER_COMMAND...
 set -euo pipefail
+source "$(dirname "$0")/each_program.sh"
 folder=$1
 reference=$2
 shift 2
@@ -46,22 +47,4 @@ program() {
   [ -s "$result" ] || echo ok >"$result"
 }
 
-jobs=$(nproc)
-for ((p = 0; p < programs; p++)); do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-  program "$p" >"$folder/log-$p" 2>&1 &
-done
-wait || true
-
-equal=0
-for ((p = 0; p < programs; p++)); do
-  if [ "$(cat "$folder/result-$p" 2>/dev/null)" = ok ]; then
-    echo "program $p: the same bytes"
-    equal=$((equal + 1))
-  else
-    echo "program $p differs:"
-    sed 's/^/  /' "$folder/result-$p" "$folder/log-$p" 2>/dev/null || echo "  (no result)"
-  fi
-done
-echo "$equal of $programs programs render the same bytes as the reference"
-[ "$equal" -eq "$programs" ]
+each_program "$programs" "as the reference"

@@ -123,7 +123,7 @@ TEST(Vst3EditorTest, EmbedsTheViewIntoAnX11WindowAndTakesItAwayOnClose) {
         std::string error;
         auto plugin = vst3host::Plugin::load(THIRD_PARTY_VST3_EQ, &error);
         ASSERT_NE(plugin, nullptr) << error;
-        ASSERT_TRUE(plugin->openEditor(parent, &error)) << error;
+        ASSERT_TRUE(plugin->openEditor(reinterpret_cast<void*>(parent), &error)) << error;
         const auto size = plugin->editorSize();
         ASSERT_TRUE(size);
         EXPECT_GT(size->right - size->left, 0);
@@ -138,7 +138,8 @@ TEST(Vst3EditorTest, EmbedsTheViewIntoAnX11WindowAndTakesItAwayOnClose) {
         EXPECT_EQ(plugin->view(), nullptr);
         EXPECT_EQ(plugin->runLoop().handlers(), 0u);
         EXPECT_TRUE(turnUntil(plugin->runLoop(), [&] { return children() == 0; }));
-        ASSERT_TRUE(plugin->openEditor(parent, &error)) << error;  // again, then gone with it
+        ASSERT_TRUE(plugin->openEditor(reinterpret_cast<void*>(parent), &error))
+            << error;  // again, then gone with it
     }
     EXPECT_TRUE([&] {
         for (int i = 0; i < 500 && children() != 0; ++i) usleep(10000);

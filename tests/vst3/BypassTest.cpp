@@ -4,12 +4,9 @@
 // been without the bypass.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "Identity.h"
-#include "ParameterTable.h"
 #include "Renders.h"
-#include "SteadyTransport.h"
 #include "Vst3Fixture.h"
 
 namespace vst3test {
@@ -25,29 +22,11 @@ protected:
                     int32_t program) {
         Plugin p(module);
         EXPECT_TRUE(p.start());
-        std::srand(1);
-        Stereo out{std::vector<float>(in.size()), std::vector<float>(in.size())};
-        size_t next = 0;
-        for (int64_t b = 0; b < static_cast<int64_t>(in.size()); b += 512) {
-            ParamChanges changes;
-            if (b == 0) changes.add(identity::kVst3ProgramChangeId, 0, program / 15.0);
-            for (; next < points.size() && points[next].first < b + 512; ++next)
-                changes.add(identity::kVst3BypassId, static_cast<int32_t>(points[next].first - b),
-                            points[next].second ? 1.0 : 0.0);
-            const VstTimeInfo t = vsthost::SteadyTransport{}.at(b);
-            ProcessContext context =
-                contextOf(t.samplePos, t.sampleRate, t.ppqPos, t.barStartPos, t.tempo, true);
-            Plugin::Block block;
-            block.in[0] = &in.l[b];
-            block.in[1] = &in.r[b];
-            block.out[0] = &out.l[b];
-            block.out[1] = &out.r[b];
-            block.frames = static_cast<int32_t>(std::min<int64_t>(512, in.size() - b));
-            block.changes = &changes;
-            block.context = &context;
-            EXPECT_EQ(p.process(block), kResultOk);
-        }
-        return out;
+        RenderSetup setup;
+        setup.program = program;
+        for (const auto& [frame, on] : points)
+            setup.changes.push_back({frame, Change::kBypass, on ? 1.0f : 0.0f});
+        return renderVst3(p, in, setup);
     }
 };
 
@@ -141,12 +120,7 @@ TEST_F(BypassTest, TheSwitchTakesEffectAtItsOffsetAndStaysAcrossBlocksAndActivat
     plugin->stop();
     ASSERT_TRUE(plugin->start());
     Stereo again{std::vector<float>(512), std::vector<float>(512)};
-    Plugin::Block block;
-    block.in[0] = in.l.data();
-    block.in[1] = in.r.data();
-    block.out[0] = again.l.data();
-    block.out[1] = again.r.data();
-    block.frames = 512;
+    Plugin::Block block = blockOf(in, again, 0, 512);
     ASSERT_EQ(plugin->process(block), kResultOk);
     EXPECT_EQ(framesThatDiffer(again, part(in, 0, 512)), 0u);
 }

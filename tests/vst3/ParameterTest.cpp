@@ -225,6 +225,12 @@ TEST_F(ParameterTest, ASteppedParametersPlainValueIsItsStep) {
     EXPECT_EQ(c.normalizedParamToPlain(kSync, 1.0), 1.0);
     EXPECT_EQ(c.normalizedParamToPlain(identity::kVst3ProgramChangeId, 7.0 / 15.0), 7.0);
     EXPECT_EQ(c.plainParamToNormalized(identity::kVst3ProgramChangeId, 7.0), 7.0 / 15.0);
+    // A step as the nearest float, below it, is still that step.
+    EXPECT_EQ(c.normalizedParamToPlain(kBeat, static_cast<float>(5.0 / 6.0)), 5.0);
+    // Between steps, the step the effect takes and shows: program 0's Beat 0.6 plays 1/8.
+    EXPECT_EQ(textOf(kBeat, 0.6), "1/8");
+    EXPECT_EQ(c.normalizedParamToPlain(kBeat, 0.6), 3.0);
+    EXPECT_EQ(c.normalizedParamToPlain(identity::kVst3ProgramChangeId, 0.11), 2.0);
 }
 
 TEST_F(ParameterTest, TheControllerKeepsWhatTheHostSetsWithinZeroToOne) {

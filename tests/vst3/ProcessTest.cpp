@@ -1,13 +1,13 @@
 // Audio through the VST 3 module, against the VST 2 plug-in's binary driven alike: every program
 // with a transport and without one, settings at their offsets, notes to the MIDI activity, the
-// host's silence flags, calls of no frames that only carry settings, and changes of nothing the
-// host can set.
+// host's silence flags, calls of no frames that only carry settings, changes of nothing the
+// host can set, and steps handed over as floats.
 #include <cmath>
 #include <limits>
 
 #include "ParameterTable.h"
 #include "Renders.h"
-#include "SteadyTransport.h"
+#include "StateRecord.h"
 #include "Vst3Fixture.h"
 
 namespace vst3test {
@@ -64,7 +64,7 @@ TEST_F(ProcessTest, SettingsAndProgramsReachTheEffectAtTheirOffsets) {
         {1024, kMix, 0.25f},
         {1500, kRelease, 1.5f},
         {1500, kSens, 0.4f},
-        {2000, kBeat, 5.0f / 6.0f},
+        {2000, kBeat, 0.84f},  // in step 5, as program 9 holds it
         {3000, Change::kProgram, 9.0f},
         {3000, kFilterType, 0.0f},
         {3001, kFreq, 0.9f},
@@ -89,12 +89,7 @@ TEST_F(ProcessTest, ANoteOnRaisesTheMidiActivityThatTheHostReadsAsAnOutputChange
     Stereo out = in;
     auto block = [&](EventList* events) {
         ParamChanges outputs;
-        Plugin::Block b;
-        b.in[0] = in.l.data();
-        b.in[1] = in.r.data();
-        b.out[0] = out.l.data();
-        b.out[1] = out.r.data();
-        b.frames = 1000;
+        Plugin::Block b = blockOf(in, out, 0, 1000);
         b.events = events;
         b.outputChanges = &outputs;
         EXPECT_EQ(plugin->process(b), kResultOk);
@@ -121,22 +116,14 @@ TEST_F(ProcessTest, AnInputMarkedSilentIsSilenceAndASilentOutputIsMarked) {
     ASSERT_TRUE(plugin->start());
     Plugin reference(module);
     ASSERT_TRUE(reference.start());
-    std::vector<float> garbage(512, std::numeric_limits<float>::quiet_NaN());
-    const std::vector<float> zeros(512, 0.0f);
+    const std::vector<float> nan(512, std::numeric_limits<float>::quiet_NaN());
+    const Stereo garbage{nan, nan}, zeros{std::vector<float>(512), std::vector<float>(512)};
     for (int block = 0; block < 20; ++block) {
         SCOPED_TRACE(block);
         Stereo out{std::vector<float>(512), std::vector<float>(512)};
         Stereo expected = out;
-        Plugin::Block b, r;
-        b.in[0] = b.in[1] = garbage.data();
+        Plugin::Block b = blockOf(garbage, out, 0, 512), r = blockOf(zeros, expected, 0, 512);
         b.inputSilence = 3;
-        b.out[0] = out.l.data();
-        b.out[1] = out.r.data();
-        b.frames = 512;
-        r.in[0] = r.in[1] = zeros.data();
-        r.out[0] = expected.l.data();
-        r.out[1] = expected.r.data();
-        r.frames = 512;
         ASSERT_EQ(plugin->process(b), kResultOk);
         ASSERT_EQ(reference.process(r), kResultOk);
         EXPECT_EQ(framesThatDiffer(out, expected), 0u);
@@ -145,12 +132,7 @@ TEST_F(ProcessTest, AnInputMarkedSilentIsSilenceAndASilentOutputIsMarked) {
 
     const Stereo in = signal(512);
     Stereo out = in;
-    Plugin::Block b;
-    b.in[0] = in.l.data();
-    b.in[1] = in.r.data();
-    b.out[0] = out.l.data();
-    b.out[1] = out.r.data();
-    b.frames = 512;
+    Plugin::Block b = blockOf(in, out, 0, 512);
     ASSERT_EQ(plugin->process(b), kResultOk);
     EXPECT_EQ(b.outputSilence, 0u);
     ParamChanges mute;
@@ -180,15 +162,8 @@ TEST_F(ProcessTest, ACallOfNoFramesOnlyPassesItsSettingsOn) {
             none.changes = &during;
             ASSERT_EQ(plugin->process(none), kResultOk);
         }
-        Plugin::Block block;
-        block.in[0] = &in.l[b];
-        block.in[1] = &in.r[b];
-        block.out[0] = &heard.l[b];
-        block.out[1] = &heard.r[b];
-        block.frames = 512;
-        const VstTimeInfo t = vsthost::SteadyTransport{}.at(b);
-        ProcessContext context =
-            contextOf(t.samplePos, t.sampleRate, t.ppqPos, t.barStartPos, t.tempo, true);
+        Plugin::Block block = blockOf(in, heard, b, 512);
+        ProcessContext context = contextAt(vsthost::SteadyTransport{}, b);
         block.context = &context;
         ASSERT_EQ(plugin->process(block), kResultOk);
     }
@@ -205,18 +180,40 @@ TEST_F(ProcessTest, ChangesOfWhatTheHostCannotSetAreNone) {
         for (ParamID id : {ParamID{kFreqAlt}, ParamID{kSpare}, ParamID{kVuLeft},
                            ParamID{kMidiActivity}, ParamID{kNumParams}, ParamID{999}})
             changes.add(id, 17, 0.77);
-        Plugin::Block block;
-        block.in[0] = &in.l[b];
-        block.in[1] = &in.r[b];
-        block.out[0] = &heard.l[b];
-        block.out[1] = &heard.r[b];
-        block.frames = 512;
+        Plugin::Block block = blockOf(in, heard, b, 512);
         block.changes = &changes;
         ASSERT_EQ(plugin->process(block), kResultOk);
     }
     RenderSetup setup;
     setup.transport = false;
     EXPECT_EQ(framesThatDiffer(heard, renderVst2(in, setup)), 0u);
+}
+
+// Hosts pass a step k / n as the nearest float too (Ardour 7.3 sends Beat's 5/6 as 0.8333333135,
+// just below 5/6): the effect still takes step k, the float at or above k / n, as it takes k / n.
+TEST_F(ProcessTest, AStepHandedOverAsTheNearestFloatIsThatStep) {
+    ASSERT_TRUE(plugin->start());
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (!state_record::restoresValue(i) || kParameters[i].steps == 0) continue;
+        SCOPED_TRACE(kParameters[i].id);
+        const int32_t steps = kParameters[i].steps - 1;
+        for (int32_t k = 0; k <= steps; ++k) {
+            const double step = static_cast<double>(k) / steps;
+            float expected = static_cast<float>(step);
+            if (expected < step) expected = std::nextafter(expected, 2.0f);
+            for (double sent : {step, static_cast<double>(static_cast<float>(step))}) {
+                ParamChanges changes;
+                changes.add(static_cast<ParamID>(i), 0, sent);
+                Plugin::Block none;
+                none.changes = &changes;
+                ASSERT_EQ(plugin->process(none), kResultOk);
+                state_record::State held;
+                const std::vector<uint8_t> bytes = plugin->state();
+                ASSERT_TRUE(state_record::read(bytes.data(), bytes.size(), &held));
+                EXPECT_EQ(held.values[i], expected) << "step " << k << " sent as " << sent;
+            }
+        }
+    }
 }
 
 }  // namespace

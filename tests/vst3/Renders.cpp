@@ -80,7 +80,9 @@ Stereo renderVst2(const Stereo& in, const RenderSetup& setup) {
             std::stable_sort(here.begin(), here.end(),
                              [](const Change& a, const Change& c) { return a.index < c.index; });
             for (const Change& c : here) {
-                if (c.index == Change::kProgram)
+                if (c.index == Change::kBypass)
+                    ADD_FAILURE() << "the VST 2 plug-in has no bypass";
+                else if (c.index == Change::kProgram)
                     plugin->setProgram(static_cast<int32_t>(c.value));
                 else
                     plugin->setParameter(c.index, c.value);
@@ -118,24 +120,47 @@ Stereo renderVst3(Plugin& plugin, const Stereo& in, const RenderSetup& setup) {
                 changes.add(identity::kVst3ProgramChangeId, offset, c.value / 15.0);
                 continue;
             }
+            if (c.index == Change::kBypass) {
+                changes.add(identity::kVst3BypassId, offset, c.value);
+                continue;
+            }
             const double range = c.index == kRelease ? 2.0 : 1.0;
             changes.add(static_cast<ParamID>(c.index), offset,
                         static_cast<double>(c.value) / range);
         }
-        const VstTimeInfo t = steady.at(b);
-        ProcessContext context =
-            contextOf(t.samplePos, t.sampleRate, t.ppqPos, t.barStartPos, t.tempo, true);
-        Plugin::Block block;
-        block.in[0] = &in.l[b];
-        block.in[1] = &in.r[b];
-        block.out[0] = &out.l[b];
-        block.out[1] = &out.r[b];
-        block.frames = static_cast<int32_t>(end - b);
+        ProcessContext context = contextAt(steady, b);
+        Plugin::Block block = blockOf(in, out, b, static_cast<int32_t>(end - b));
         block.changes = &changes;
         block.context = setup.transport ? &context : nullptr;
         if (plugin.process(block) != kResultOk) ADD_FAILURE() << "process refused at " << b;
     }
     return out;
+}
+
+Plugin::Block blockOf(const Stereo& in, Stereo& out, int64_t from, int32_t frames) {
+    Plugin::Block block;
+    block.in[0] = &in.l[from];
+    block.in[1] = &in.r[from];
+    block.out[0] = &out.l[from];
+    block.out[1] = &out.r[from];
+    block.frames = frames;
+    return block;
+}
+
+ProcessContext contextAt(const vsthost::SteadyTransport& steady, int64_t frame) {
+    const VstTimeInfo t = steady.at(frame);
+    using C = ProcessContext;
+    ProcessContext c{};
+    c.state = C::kPlaying | C::kProjectTimeMusicValid | C::kBarPositionValid | C::kTempoValid |
+              C::kTimeSigValid;
+    c.sampleRate = t.sampleRate;
+    c.projectTimeSamples = static_cast<TSamples>(t.samplePos);
+    c.projectTimeMusic = t.ppqPos;
+    c.barPositionMusic = t.barStartPos;
+    c.tempo = t.tempo;
+    c.timeSigNumerator = 4;
+    c.timeSigDenominator = 4;
+    return c;
 }
 
 size_t framesThatDiffer(const Stereo& a, const Stereo& b) {

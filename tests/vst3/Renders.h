@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "SteadyTransport.h"
 #include "Vst3TestHost.h"
 
 namespace vst3test {
@@ -22,9 +23,11 @@ struct Stereo {
 Stereo signal(size_t frames, unsigned seed = 1);
 
 // A setting at a frame of the render, as the effect's value; or, with index kProgram, a program
-// change to the program value, which comes before the settings of its frame.
+// change to the program value, which comes before the settings of its frame; or, with index
+// kBypass, the VST 3 bypass switched on (1) or off (0), which the VST 2 plug-in has not.
 struct Change {
     static constexpr int32_t kProgram = -1;
+    static constexpr int32_t kBypass = -2;
     int64_t frame;
     int32_t index;
     float value;
@@ -42,6 +45,12 @@ struct RenderSetup {
 Stereo renderVst2(const Stereo& in, const RenderSetup& setup);
 // Through a started plug-in; changes reach it as points of its blocks' queues.
 Stereo renderVst3(Plugin& plugin, const Stereo& in, const RenderSetup& setup);
+
+// The frames of in from frame from, processed into the same frames of out.
+Plugin::Block blockOf(const Stereo& in, Stereo& out, int64_t from, int32_t frames);
+// The context of the block at frame of the steady transport, playing: its positions in samples
+// and in quarter notes, its bar's, its rate and tempo, in 4/4.
+ProcessContext contextAt(const vsthost::SteadyTransport& steady, int64_t frame);
 
 // The bits of two renders differ at this many frames.
 size_t framesThatDiffer(const Stereo& a, const Stereo& b);

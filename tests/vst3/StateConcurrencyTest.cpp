@@ -38,12 +38,7 @@ TEST_F(StateConcurrencyTest, StatesRestoredWhileProcessingArriveWhole) {
         const Stereo in = signal(256);
         Stereo out = in;
         while (!stop.load()) {
-            Plugin::Block block;
-            block.in[0] = in.l.data();
-            block.in[1] = in.r.data();
-            block.out[0] = out.l.data();
-            block.out[1] = out.r.data();
-            block.frames = 256;
+            Plugin::Block block = blockOf(in, out, 0, 256);
             plugin->process(block);
             blocks.fetch_add(1);
         }

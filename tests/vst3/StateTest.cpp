@@ -125,8 +125,7 @@ TEST_F(StateTest, TheStateIsTheVst2PluginsProgramChunk) {
 }
 
 TEST_F(StateTest, AStreamThatHandsItsBytesOverInPartsIsReadWhole) {
-    MemoryStream stream(recordOf(awkward()));
-    stream.largestRead = 5;
+    StreamInParts stream(recordOf(awkward()), 5);
     ASSERT_EQ(plugin->component->setState(&stream), kResultOk);
     EXPECT_EQ(plugin->state(), recordOf(awkward()));
 }
@@ -183,12 +182,7 @@ TEST_F(StateTest, AStateRestoredWhileProcessingTakesEffectAtTheNextBlock) {
             ASSERT_EQ(plugin->setState(recordOf(saved)), kResultOk);
             EXPECT_EQ(plugin->state(), recordOf(saved)) << "before the block";
         }
-        Plugin::Block block;
-        block.in[0] = &in.l[b];
-        block.in[1] = &in.r[b];
-        block.out[0] = &heard.l[b];
-        block.out[1] = &heard.r[b];
-        block.frames = 512;
+        Plugin::Block block = blockOf(in, heard, b, 512);
         ASSERT_EQ(plugin->process(block), kResultOk);
     }
     EXPECT_EQ(plugin->state(), recordOf(saved));

@@ -221,7 +221,7 @@ TEST_F(ViewTest, TwentyAttachmentsLeaveNoWindowAndNoHandlerBehind) {
         ASSERT_TRUE(x.children(parent).empty()) << i;
         ASSERT_TRUE(frame.timers.empty() && frame.handlers.empty()) << i;
     }
-    EXPECT_EQ(frame.refs, 1) << "every reference to the frame given back";
+    EXPECT_EQ(frame.references(), 1u) << "every reference to the frame given back";
 }
 
 }  // namespace

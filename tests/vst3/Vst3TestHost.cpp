@@ -1,6 +1,7 @@
 #include "Vst3TestHost.h"
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -10,91 +11,51 @@
 
 namespace vst3test {
 
-tresult MemoryStream::read(void* buffer, int32_t numBytes, int32_t* numBytesRead) {
-    if (numBytes < 0) return kInvalidArgument;
-    size_t n = std::min(static_cast<size_t>(numBytes), bytes.size() - std::min(at, bytes.size()));
-    if (largestRead > 0) n = std::min(n, static_cast<size_t>(largestRead));
-    if (n) std::memcpy(buffer, bytes.data() + at, n);
-    at += n;
-    if (numBytesRead) *numBytesRead = static_cast<int32_t>(n);
+namespace {
+
+// A handler into one of the run loop's lists, which holds a reference to it.
+template <class Handler, class Value>
+tresult enter(std::vector<std::pair<Handler*, Value>>& list, Handler* handler, Value value) {
+    handler->addRef();
+    list.emplace_back(handler, value);
     return kResultOk;
 }
 
-tresult MemoryStream::write(void* buffer, int32_t numBytes, int32_t* numBytesWritten) {
-    if (numBytes < 0) return kInvalidArgument;
-    const auto* p = static_cast<const uint8_t*>(buffer);
-    if (bytes.size() < at + numBytes) bytes.resize(at + numBytes);
-    std::copy(p, p + numBytes, bytes.begin() + static_cast<std::ptrdiff_t>(at));
-    at += numBytes;
-    if (numBytesWritten) *numBytesWritten = numBytes;
-    return kResultOk;
-}
-
-tresult MemoryStream::seek(int64_t pos, int32_t mode, int64_t* result) {
-    int64_t base = mode == kIBSeekSet   ? 0
-                   : mode == kIBSeekCur ? static_cast<int64_t>(at)
-                                        : static_cast<int64_t>(bytes.size());
-    if (base + pos < 0) return kInvalidArgument;
-    at = static_cast<size_t>(base + pos);
-    if (result) *result = static_cast<int64_t>(at);
-    return kResultOk;
-}
-
-tresult MemoryStream::tell(int64_t* pos) {
-    if (pos) *pos = static_cast<int64_t>(at);
-    return kResultOk;
-}
-
-tresult ParamQueue::getPoint(int32_t index, int32_t& sampleOffset, ParamValue& value) {
-    if (index < 0 || index >= getPointCount()) return kInvalidArgument;
-    sampleOffset = points[index].first;
-    value = points[index].second;
-    return kResultOk;
-}
-
-tresult ParamQueue::addPoint(int32_t sampleOffset, ParamValue value, int32_t& index) {
-    points.emplace_back(sampleOffset, value);
-    index = getPointCount() - 1;
-    return kResultOk;
-}
-
-IParamValueQueue* ParamChanges::getParameterData(int32_t index) {
-    if (index < 0 || index >= getParameterCount()) return nullptr;
-    return &queues[index];
-}
-
-IParamValueQueue* ParamChanges::addParameterData(const ParamID& id, int32_t& index) {
-    for (size_t i = 0; i < queues.size(); ++i)
-        if (queues[i].id == id) {
-            index = static_cast<int32_t>(i);
-            return &queues[i];
+// The handler out of the list, its reference given back; kInvalidArgument where it is not in it.
+template <class Handler, class Value>
+tresult leave(std::vector<std::pair<Handler*, Value>>& list, Handler* handler) {
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->first == handler) {
+            list.erase(it);
+            handler->release();
+            return kResultOk;
         }
-    if (queues.size() == queues.capacity()) return nullptr;  // the queues stay where they are
-    queues.emplace_back(id);
-    index = getParameterCount() - 1;
-    return &queues.back();
+    return kInvalidArgument;
+}
+
+}  // namespace
+
+tresult StreamInParts::read(void* buffer, int32_t numBytes, int32_t* numBytesRead) {
+    return MemoryStream::read(buffer, std::min(numBytes, largest_), numBytesRead);
 }
 
 void ParamChanges::add(ParamID id, int32_t offset, ParamValue value) {
-    int32_t index = 0;
-    if (IParamValueQueue* q = addParameterData(id, index)) q->addPoint(offset, value, index);
+    if (!ParameterChanges::add(id, offset, value))
+        ADD_FAILURE() << "no room for a point of " << id << " at " << offset;
 }
 
-std::vector<std::pair<int32_t, ParamValue>> ParamChanges::of(ParamID id) const {
-    for (const ParamQueue& q : queues)
-        if (q.id == id) return q.points;
-    return {};
-}
-
-tresult EventList::getEvent(int32_t index, Event& e) {
-    if (index < 0 || index >= getEventCount()) return kInvalidArgument;
-    e = events[index];
-    return kResultOk;
-}
-
-tresult EventList::addEvent(Event& e) {
-    events.push_back(e);
-    return kResultOk;
+std::vector<std::pair<int32_t, ParamValue>> ParamChanges::of(ParamID id) {
+    std::vector<std::pair<int32_t, ParamValue>> points;
+    for (int32_t i = 0; i < getParameterCount(); ++i) {
+        IParamValueQueue* queue = getParameterData(i);
+        if (queue->getParameterId() != id) continue;
+        for (int32_t k = 0; k < queue->getPointCount(); ++k) {
+            std::pair<int32_t, ParamValue> point;
+            queue->getPoint(k, point.first, point.second);
+            points.push_back(point);
+        }
+    }
+    return points;
 }
 
 void EventList::noteOn(int32_t offset, int16_t channel, int16_t pitch, float velocity) {
@@ -102,7 +63,7 @@ void EventList::noteOn(int32_t offset, int16_t channel, int16_t pitch, float vel
     e.sampleOffset = offset;
     e.type = Event::kNoteOnEvent;
     e.noteOn = {channel, pitch, 0.0f, velocity, 0, -1};
-    events.push_back(e);
+    add(e);
 }
 
 void EventList::noteOff(int32_t offset, int16_t channel, int16_t pitch) {
@@ -110,7 +71,11 @@ void EventList::noteOff(int32_t offset, int16_t channel, int16_t pitch) {
     e.sampleOffset = offset;
     e.type = Event::kNoteOffEvent;
     e.noteOff = {channel, pitch, 0.0f, -1, 0.0f};
-    events.push_back(e);
+    add(e);
+}
+
+void EventList::add(Event e) {
+    if (addEvent(e) != kResultOk) ADD_FAILURE() << "no room for an event at " << e.sampleOffset;
 }
 
 tresult ComponentHandler::beginEdit(ParamID id) {
@@ -145,16 +110,11 @@ tresult HostApplication::createInstance(TUID, TUID, void** obj) {
 }
 
 tresult Frame::queryInterface(const TUID iid, void** obj) {
-    if (sameUid(iid, FUnknown::iid.bytes) || sameUid(iid, IPlugFrame::iid.bytes)) {
-        *obj = static_cast<IPlugFrame*>(this);
-    } else if (offersRunLoop && sameUid(iid, IRunLoop::iid.bytes)) {
-        *obj = static_cast<IRunLoop*>(this);
-    } else {
+    if (!offersRunLoop && sameUid(iid, IRunLoop::iid.bytes)) {
         *obj = nullptr;
         return kNoInterface;
     }
-    addRef();
-    return kResultOk;
+    return HostObject::queryInterface(iid, obj);
 }
 
 tresult Frame::resizeView(IPlugView*, ViewRect*) {
@@ -163,36 +123,16 @@ tresult Frame::resizeView(IPlugView*, ViewRect*) {
 }
 
 tresult Frame::registerEventHandler(IEventHandler* handler, FileDescriptor fd) {
-    handler->addRef();
-    handlers.emplace_back(handler, fd);
-    return kResultOk;
+    return enter(handlers, handler, fd);
 }
 
-tresult Frame::unregisterEventHandler(IEventHandler* handler) {
-    for (auto it = handlers.begin(); it != handlers.end(); ++it)
-        if (it->first == handler) {
-            handlers.erase(it);
-            handler->release();
-            return kResultOk;
-        }
-    return kInvalidArgument;
-}
+tresult Frame::unregisterEventHandler(IEventHandler* handler) { return leave(handlers, handler); }
 
 tresult Frame::registerTimer(ITimerHandler* handler, TimerInterval milliseconds) {
-    handler->addRef();
-    timers.emplace_back(handler, milliseconds);
-    return kResultOk;
+    return enter(timers, handler, milliseconds);
 }
 
-tresult Frame::unregisterTimer(ITimerHandler* handler) {
-    for (auto it = timers.begin(); it != timers.end(); ++it)
-        if (it->first == handler) {
-            timers.erase(it);
-            handler->release();
-            return kResultOk;
-        }
-    return kInvalidArgument;
-}
+tresult Frame::unregisterTimer(ITimerHandler* handler) { return leave(timers, handler); }
 
 void Frame::turn() {
     for (const auto& [handler, fd] : std::vector(handlers)) {
@@ -246,7 +186,7 @@ Plugin::Plugin(const Module& module) {
     controller->setComponentHandler(&handler);
     MemoryStream stream;
     component->getState(&stream);
-    stream.at = 0;
+    stream.rewind();
     controller->setComponentState(&stream);
 }
 
@@ -304,7 +244,7 @@ tresult Plugin::process(Block& block) {
 std::vector<uint8_t> Plugin::state() {
     MemoryStream stream;
     if (component->getState(&stream) != kResultOk) return {};
-    return stream.bytes;
+    return stream.bytes();
 }
 
 tresult Plugin::setState(const std::vector<uint8_t>& bytes) {
@@ -313,22 +253,6 @@ tresult Plugin::setState(const std::vector<uint8_t>& bytes) {
     if (result != kResultOk) return result;
     MemoryStream again(bytes);
     return controller->setComponentState(&again);
-}
-
-ProcessContext contextOf(double samplePos, double sampleRate, double ppqPos, double barStartPos,
-                         double tempo, bool playing) {
-    using C = ProcessContext;
-    ProcessContext c{};
-    c.state = (playing ? static_cast<uint32_t>(C::kPlaying) : 0u) | C::kProjectTimeMusicValid |
-              C::kBarPositionValid | C::kTempoValid | C::kTimeSigValid;
-    c.sampleRate = sampleRate;
-    c.projectTimeSamples = static_cast<TSamples>(samplePos);
-    c.projectTimeMusic = ppqPos;
-    c.barPositionMusic = barStartPos;
-    c.tempo = tempo;
-    c.timeSigNumerator = 4;
-    c.timeSigDenominator = 4;
-    return c;
 }
 
 Uid processorClass() {

@@ -1,8 +1,10 @@
 // The host's side of VST 3 for the tests: the built module opened as a host opens it (dlopen,
 // ModuleEntry, GetPluginFactory), a processor and its controller made by the factory and
-// connected as a DAW connects them, and the objects a host hands over: streams, parameter
-// changes, event lists, the component handler, the view's frame and run loop. Every host object
-// lives on the test's stack or in the test host; their reference counts are kept for form only.
+// connected as a DAW connects them, and the objects a host hands over: the host library's
+// streams, parameter changes and event lists, and the tests' own component handler, which keeps
+// every call in order, and the view's frame, whose run loop the test turns by hand. Every host
+// object lives on the test's stack or in the test host; their reference counts are kept for form
+// only.
 #pragma once
 
 #include <cstdint>
@@ -14,82 +16,50 @@
 #include "Vst3Events.h"
 #include "Vst3Factory.h"
 #include "Vst3Host.h"
+#include "Vst3Objects.h"
 #include "Vst3Processor.h"
 #include "Vst3View.h"
 
 namespace vst3test {
 
 using namespace vst3;
+using vst3host::MemoryStream;
 
-// The FUnknown part of a host object: it hands out itself as I, and FUnknown.
-template <class I>
-class HostObject : public I {
-public:
-    tresult VST3_CALL queryInterface(const TUID iid, void** obj) override {
-        if (sameUid(iid, FUnknown::iid.bytes) || sameUid(iid, I::iid.bytes)) {
-            *obj = static_cast<I*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32_t VST3_CALL addRef() override { return ++refs; }
-    uint32_t VST3_CALL release() override { return --refs; }
-    int refs = 1;
-};
+// A host object of the tests, counted but never deleted.
+template <class... Interfaces>
+using HostObject = vst3host::HostObject<vst3host::Lifetime::owned, Interfaces...>;
 
-// A stream over bytes in memory.
-class MemoryStream : public HostObject<IBStream> {
+// A stream that hands over at most largest bytes a read, as a stream may.
+class StreamInParts : public MemoryStream {
 public:
-    MemoryStream() = default;
-    explicit MemoryStream(std::vector<uint8_t> b) : bytes(std::move(b)) {}
+    StreamInParts(std::vector<uint8_t> bytes, int32_t largest)
+        : MemoryStream(std::move(bytes)), largest_(largest) {}
     tresult VST3_CALL read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override;
-    tresult VST3_CALL write(void* buffer, int32_t numBytes, int32_t* numBytesWritten) override;
-    tresult VST3_CALL seek(int64_t pos, int32_t mode, int64_t* result) override;
-    tresult VST3_CALL tell(int64_t* pos) override;
 
-    std::vector<uint8_t> bytes;
-    size_t at = 0;
-    int32_t largestRead = 0;  // a stream may hand over fewer bytes than asked; 0: all it has
+private:
+    int32_t largest_;
 };
 
-class ParamQueue : public HostObject<IParamValueQueue> {
+// One block's changes, in or out, with room for more than a test hands over or the processor
+// sends back.
+class ParamChanges : public vst3host::ParameterChanges {
 public:
-    explicit ParamQueue(ParamID id) : id(id) {}
-    ParamID VST3_CALL getParameterId() override { return id; }
-    int32_t VST3_CALL getPointCount() override { return static_cast<int32_t>(points.size()); }
-    tresult VST3_CALL getPoint(int32_t index, int32_t& sampleOffset, ParamValue& value) override;
-    tresult VST3_CALL addPoint(int32_t sampleOffset, ParamValue value, int32_t& index) override;
-
-    ParamID id;
-    std::vector<std::pair<int32_t, ParamValue>> points;
-};
-
-// One block's changes, in or out. Queues are kept by address: reserve enough room first.
-class ParamChanges : public HostObject<IParameterChanges> {
-public:
-    ParamChanges() { queues.reserve(64); }
-    int32_t VST3_CALL getParameterCount() override { return static_cast<int32_t>(queues.size()); }
-    IParamValueQueue* VST3_CALL getParameterData(int32_t index) override;
-    IParamValueQueue* VST3_CALL addParameterData(const ParamID& id, int32_t& index) override;
-
+    ParamChanges() : ParameterChanges(64, 16) {}
+    // A point for the parameter; a failure of the test where there is no room for it.
     void add(ParamID id, int32_t offset, ParamValue value);
     // The points of the queue for id, if any.
-    std::vector<std::pair<int32_t, ParamValue>> of(ParamID id) const;
-
-    std::vector<ParamQueue> queues;
+    std::vector<std::pair<int32_t, ParamValue>> of(ParamID id);
 };
 
-class EventList : public HostObject<IEventList> {
+// One block's events, with room for more than a test hands over.
+class EventList : public vst3host::EventList {
 public:
-    int32_t VST3_CALL getEventCount() override { return static_cast<int32_t>(events.size()); }
-    tresult VST3_CALL getEvent(int32_t index, Event& e) override;
-    tresult VST3_CALL addEvent(Event& e) override;
-
+    EventList() : vst3host::EventList(64) {}
     void noteOn(int32_t offset, int16_t channel, int16_t pitch, float velocity);
     void noteOff(int32_t offset, int16_t channel, int16_t pitch);
 
-    std::vector<Event> events;
+private:
+    void add(Event e);
 };
 
 // What the controller told the host, in order: "begin 7", "perform 7 1", "end 7", "restart 4".
@@ -111,11 +81,9 @@ public:
 };
 
 // The view's frame, with the host's run loop, which the test turns by hand.
-class Frame : public IPlugFrame, public IRunLoop {
+class Frame : public HostObject<IPlugFrame, IRunLoop> {
 public:
     tresult VST3_CALL queryInterface(const TUID iid, void** obj) override;
-    uint32_t VST3_CALL addRef() override { return ++refs; }
-    uint32_t VST3_CALL release() override { return --refs; }
     tresult VST3_CALL resizeView(IPlugView* view, ViewRect* newSize) override;
     tresult VST3_CALL registerEventHandler(IEventHandler* handler, FileDescriptor fd) override;
     tresult VST3_CALL unregisterEventHandler(IEventHandler* handler) override;
@@ -125,7 +93,6 @@ public:
     // One turn of the loop: every timer, and every handler whose descriptor is readable.
     void turn();
 
-    int refs = 1;
     bool offersRunLoop = true;
     std::vector<std::pair<ITimerHandler*, TimerInterval>> timers;
     std::vector<std::pair<IEventHandler*, FileDescriptor>> handlers;
@@ -198,10 +165,6 @@ public:
     ComponentHandler handler;
     HostApplication application;
 };
-
-// The same time information as a ProcessContext: a host that counts in quarter notes.
-ProcessContext contextOf(double samplePos, double sampleRate, double ppqPos, double barStartPos,
-                         double tempo, bool playing);
 
 // The Uids of the module's classes, from src/Identity.h.
 Uid processorClass();

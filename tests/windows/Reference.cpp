@@ -4,6 +4,8 @@
 //       renders the programs through the Linux plug-in into FOLDER
 //   brakvane_wine_reference compare LINUX_FOLDER WINDOWS_FOLDER LABEL
 //       compares the renders byte for byte: one line per program, then "N passed, M failed"
+//   brakvane_wine_reference same FOLDER OTHER_FOLDER LABEL
+//       the same for two binaries on one C library, which must agree on every program
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,21 +47,21 @@ int render(const std::string& plugin, const std::string& folder) {
 }
 
 // Programs outside the compared set draw slices with rand() or run the LFO on sin(), which the
-// two C libraries compute differently; their agreement is reported, not required.
-int compare(const std::string& linuxFolder, const std::string& windowsFolder,
-            const std::string& label) {
+// two C libraries compute differently; their agreement is reported, not required, unless every
+// program is compared.
+int compare(const std::string& folder, const std::string& other, const std::string& label,
+            bool everyProgram) {
     int passed = 0, failed = 0;
     for (int program = 0; program < winrender::kRenderedPrograms; ++program) {
         const std::string name = winrender::renderFileName(program);
         std::vector<float> a, b;
-        const bool compared = isCompared(program);
+        const bool compared = everyProgram || isCompared(program);
         char line[256];
-        if (!readFloats(linuxFolder + "/" + name, &a) ||
-            !readFloats(windowsFolder + "/" + name, &b) || a.empty()) {
+        if (!readFloats(folder + "/" + name, &a) || !readFloats(other + "/" + name, &b) ||
+            a.empty()) {
             std::snprintf(line, sizeof line, "missing or empty render");
         } else if (a.size() != b.size()) {
-            std::snprintf(line, sizeof line, "%zu samples on Linux, %zu on Windows", a.size(),
-                          b.size());
+            std::snprintf(line, sizeof line, "%zu samples against %zu", a.size(), b.size());
         } else if (std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0) {
             std::snprintf(line, sizeof line, "%zu samples identical", a.size());
             ++passed;
@@ -91,10 +93,13 @@ int compare(const std::string& linuxFolder, const std::string& windowsFolder,
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "render") == 0) return render(argv[2], argv[3]);
     if (argc == 5 && std::strcmp(argv[1], "compare") == 0)
-        return compare(argv[2], argv[3], argv[4]);
+        return compare(argv[2], argv[3], argv[4], false);
+    if (argc == 5 && std::strcmp(argv[1], "same") == 0)
+        return compare(argv[2], argv[3], argv[4], true);
     std::fprintf(stderr,
                  "usage: %s render PLUGIN.so FOLDER\n"
-                 "       %s compare LINUX_FOLDER WINDOWS_FOLDER LABEL\n",
-                 argv[0], argv[0]);
+                 "       %s compare LINUX_FOLDER WINDOWS_FOLDER LABEL\n"
+                 "       %s same FOLDER OTHER_FOLDER LABEL\n",
+                 argv[0], argv[0], argv[0]);
     return 2;
 }

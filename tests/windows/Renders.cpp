@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "SteadyTransport.h"
+#include "Vst3Plugin.h"
 #include "VstHost.h"
 
 namespace winrender {
@@ -46,6 +48,69 @@ std::vector<float> makeInput(uint32_t seed, int squarePeriod) {
 
 const vsthost::SteadyTransport kTransport{kSampleRate, kTempo};
 
+// The input through the plug-in block by block: block(at, in, out, frames) plays the frames from
+// at, with the transport's time there.
+template <typename Block>
+void play(Block block, std::vector<float>* outL, std::vector<float>* outR) {
+    std::vector<float> inL = makeInput(0x1234567u, 200), inR = makeInput(0x7654321u, 333);
+    outL->assign(kFrames, 0.0f);
+    outR->assign(kFrames, 0.0f);
+    std::srand(1);  // the scramble draws its slices from rand()
+    int next = 0;
+    for (int at = 0; at < kFrames; next = (next + 1) % std::size(kBlocks)) {
+        const int n = std::min(kBlocks[next], kFrames - at);
+        float* in[2] = {&inL[at], &inR[at]};
+        float* out[2] = {&(*outL)[at], &(*outR)[at]};
+        block(at, in, out, n);
+        at += n;
+    }
+}
+
+bool renderVst2(const std::string& path, int program, std::vector<float>* outL,
+                std::vector<float>* outR, std::string* error) {
+    std::unique_ptr<vsthost::Plugin> plugin = vsthost::Plugin::load(path, error);
+    if (!plugin) return false;
+    plugin->timeInfo = kTransport.at(0);
+    plugin->open();
+    plugin->setSampleRate(static_cast<float>(kSampleRate));
+    plugin->setBlockSize(kLargestBlock);
+    plugin->setProgram(program);
+    plugin->resume();
+    plugin->startProcess();
+    play(
+        [&](int at, float** in, float** out, int frames) {
+            plugin->timeInfo = kTransport.at(at);
+            plugin->processReplacing(in, out, frames);
+        },
+        outL, outR);
+    plugin->stopProcess();
+    plugin->suspend();
+    return true;
+}
+
+// As a VST 3 host plays: set up and started, then the program through its parameter in a call of
+// its own, and the transport as each block's process context.
+bool renderVst3(const std::string& path, int program, std::vector<float>* outL,
+                std::vector<float>* outR, std::string* error) {
+    std::unique_ptr<vst3host::Plugin> plugin = vst3host::Plugin::load(path, error);
+    if (!plugin) return false;
+    if (!plugin->prepare(kSampleRate, kLargestBlock, error) || !plugin->start(error)) return false;
+    if (!plugin->setProgram(program)) {
+        if (error) *error = path + ": no program " + std::to_string(program);
+        return false;
+    }
+    plugin->flush();
+    play(
+        [&](int at, float** in, float** out, int frames) {
+            const VstTimeInfo time = kTransport.at(at);
+            plugin->setTransport(&time);
+            plugin->process(in, out, frames);
+        },
+        outL, outR);
+    plugin->stop();
+    return true;
+}
+
 }  // namespace
 
 std::string renderFileName(int program) {
@@ -56,29 +121,11 @@ std::string renderFileName(int program) {
 
 bool renderProgram(const std::string& pluginPath, int program, const std::string& file, float* peak,
                    std::string* error) {
-    std::unique_ptr<vsthost::Plugin> plugin = vsthost::Plugin::load(pluginPath, error);
-    if (!plugin) return false;
-    plugin->timeInfo = kTransport.at(0);
-    plugin->open();
-    plugin->setSampleRate(static_cast<float>(kSampleRate));
-    plugin->setBlockSize(kLargestBlock);
-    plugin->setProgram(program);
-    plugin->resume();
-    plugin->startProcess();
-
-    std::vector<float> inL = makeInput(0x1234567u, 200), inR = makeInput(0x7654321u, 333);
-    std::vector<float> outL(kFrames), outR(kFrames);
-    int block = 0;
-    for (int at = 0; at < kFrames; block = (block + 1) % std::size(kBlocks)) {
-        const int n = std::min(kBlocks[block], kFrames - at);
-        plugin->timeInfo = kTransport.at(at);
-        float* in[2] = {&inL[at], &inR[at]};
-        float* out[2] = {&outL[at], &outR[at]};
-        plugin->processReplacing(in, out, n);
-        at += n;
-    }
-    plugin->stopProcess();
-    plugin->suspend();
+    std::vector<float> outL, outR;
+    const bool rendered = vst3host::isVst3Path(pluginPath)
+                              ? renderVst3(pluginPath, program, &outL, &outR, error)
+                              : renderVst2(pluginPath, program, &outL, &outR, error);
+    if (!rendered) return false;
 
     std::vector<float> interleaved(2 * kFrames);
     float largest = 0.0f;

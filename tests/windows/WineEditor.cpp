@@ -1,9 +1,11 @@
 // The editor's window in the Windows DLL, under wine on a display: a host's top-level window, the
 // editor opened into it, its child window found and read back pixel by pixel, the user's mouse
 // and keys posted to it as the system delivers them, each followed by the host's message loop
-// and its editor idle; then closing, reopening, and a host that destroys its window first.
+// and its editor idle; then closing, reopening, and a host that destroys its window first. With
+// a VST 3 bundle, its view attached to such a window through our host library, whose message
+// loop gives it its idle: read back as the DLL's editor is, a click, and the window gone with it.
 //
-//   brakvane_wine_editor brakvane.dll
+//   brakvane_wine_editor brakvane.dll [brakvane.vst3]
 //
 // One line per check, then "N passed, M failed"; the exit status is non-zero on any failure.
 #include <windows.h>
@@ -20,6 +22,7 @@
 #include "MyVstLayout.h"
 #include "ParameterTable.h"
 #include "Png.h"
+#include "Vst3Plugin.h"
 #include "VstHost.h"
 
 namespace {
@@ -217,10 +220,11 @@ int countMessages(const std::vector<vsthost::HostMessage>& messages, int32_t opc
     return n;
 }
 
-// The editor's window inside the host's: where, how large, of the DLL's own class.
-HWND editorWindow(Checks& c, HWND host, HMODULE module) {
+// The editor's window inside the host's: where, how large, of the DLL's own class. opened names
+// what opened it.
+HWND editorWindow(Checks& c, HWND host, HMODULE module, const std::string& opened = "effEditOpen") {
     HWND child = FindWindowExA(host, nullptr, nullptr, nullptr);
-    if (!c.check(child != nullptr, "effEditOpen made a child window in the host's window"))
+    if (!c.check(child != nullptr, opened + " made a child window in the host's window"))
         return nullptr;
     const LONG style = GetWindowLongA(child, GWL_STYLE);
     c.check(GetParent(child) == host && (style & WS_CHILD) && (style & WS_VISIBLE),
@@ -436,11 +440,92 @@ void hostWindowFirst(Checks& c, vsthost::Plugin& p, HMODULE module) {
             "idle and effEditClose after that: the window class is gone", className);
 }
 
+// The host's loop turned until done() holds, the view's timer among its messages; false if it
+// never does.
+template <typename Done>
+bool turnUntil(vst3host::Plugin& p, Done done) {
+    for (int turns = 0; turns < 500; ++turns) {
+        if (done()) return true;
+        p.runLoop().runOnce(10);
+    }
+    return done();
+}
+
+bool isSync(const vst3host::HostCall& call, vst3host::HostCall::Kind kind) {
+    return call.kind == kind && call.id == static_cast<uint32_t>(kSync);
+}
+
+// The VST 3 view in a host's window: drawn as the DLL's editor draws, once the host's loop has
+// turned; a click on Sync is one edit of the host's, and the lit key shows; removed, its window
+// goes.
+void vst3Editor(Checks& c, const std::string& bundle) {
+    std::string error;
+    auto p = vst3host::Plugin::load(bundle, &error);
+    if (!c.check(p != nullptr, "VST 3: load " + bundle, error)) return;
+    const HMODULE module = GetModuleHandleA(p->module().path().c_str());
+    const Panel panel(module);
+    const ButtonImage button(module);
+    c.check(panel.valid() && button.valid(),
+            "VST 3: the panel picture and the button image from the module");
+    HWND host = createHostWindow();
+    if (!c.check(host != nullptr, "VST 3: a top-level host window on the display")) return;
+    if (!panel.valid() || !button.valid()) return;
+
+    p->setParameter(kSync, 0.0);
+    if (!c.check(p->openEditor(host, &error), "VST 3: the view attached to the host's HWND", error))
+        return;
+    HWND child = editorWindow(c, host, module, "the VST 3 view");
+    if (!child) return;
+    auto shows = [&](bool lit) {
+        const Picture shown(child, Picture::screen);
+        return shown.valid() && marginsDiffer(shown, panel).empty() &&
+               syncButtonDiffers(shown, button, lit).empty();
+    };
+    const bool drawn = turnUntil(*p, [&] { return shows(false); });
+    {
+        const Picture shown(child, Picture::screen);
+        c.check(drawn, "VST 3: the margins show the panel picture exactly, Sync its grey key",
+                shown.valid()
+                    ? marginsDiffer(shown, panel) + " " + syncButtonDiffers(shown, button, false)
+                    : "no pixels read back");
+        c.equal("VST 3: navy border at (1,1)", str(shown.at(1, 1)), str({24, 31, 71}));
+    }
+
+    PostMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, at(310, 150));
+    PostMessageA(child, WM_LBUTTONUP, 0, at(310, 150));
+    auto edited = [&] {
+        for (const vst3host::HostCall& call : p->calls())
+            if (isSync(call, vst3host::HostCall::endEdit)) return true;
+        return false;
+    };
+    turnUntil(*p, edited);
+    std::vector<vst3host::HostCall> gesture;
+    for (const vst3host::HostCall& call : p->calls())
+        if (call.id == static_cast<uint32_t>(kSync) &&
+            (call.kind == vst3host::HostCall::beginEdit ||
+             call.kind == vst3host::HostCall::performEdit ||
+             call.kind == vst3host::HostCall::endEdit))
+            gesture.push_back(call);
+    std::ostringstream seen;
+    for (const auto& call : gesture) seen << call.kind << ":" << call.value << " ";
+    c.check(gesture.size() == 3 && isSync(gesture[0], vst3host::HostCall::beginEdit) &&
+                isSync(gesture[1], vst3host::HostCall::performEdit) && gesture[1].value == 1.0 &&
+                isSync(gesture[2], vst3host::HostCall::endEdit),
+            "VST 3: a click on Sync: begin edit, Sync performed as 1, end edit", seen.str());
+    c.check(turnUntil(*p, [&] { return shows(true); }),
+            "VST 3: the Sync button shows its red lamp after the click");
+
+    p->closeEditor();
+    c.check(!IsWindow(child) && !FindWindowExA(host, nullptr, nullptr, nullptr),
+            "VST 3: removed, the view's window is gone");
+    DestroyWindow(host);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s PLUGIN.dll\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s PLUGIN.dll [BUNDLE.vst3]\n", argv[0]);
         return 2;
     }
     const std::string dll = argv[1];
@@ -459,5 +544,6 @@ int main(int argc, char** argv) {
     }
     hostWindowFirst(c, *p, module);
     p.reset();  // effClose; a crash here leaves no closing line
+    if (argc == 3) vst3Editor(c, argv[2]);
     return c.finish();
 }

@@ -1,10 +1,11 @@
 // The Windows DLL as a Windows host meets it, run under wine: its exports, the entry, identity,
 // texts, programs, MIDI activity, the dump file, the editor's images in its resource section and
 // the editor's size as the DLL reads it from there; then the renders that are compared with the
-// Linux plug-in's. Also proves that the cross-built libpng links and works. Needs no display:
-// the editor's window is checked by brakvane_wine_editor.
+// Linux plug-in's. Also proves that the cross-built libpng links and works. With a VST 3 bundle
+// (the 64-bit build's), the bundle as a VST 3 host meets it through our host library, and its
+// renders. Needs no display: the editors' windows are checked by brakvane_wine_editor.
 //
-//   brakvane_wine_tests brakvane.dll RENDER_FOLDER
+//   brakvane_wine_tests brakvane.dll RENDER_FOLDER [brakvane.vst3 VST3_RENDER_FOLDER]
 //
 // One line per check, then "N passed, M failed"; the exit status is non-zero on any failure.
 #include <png.h>
@@ -25,6 +26,7 @@
 #include "ParameterTable.h"
 #include "Png.h"
 #include "Renders.h"
+#include "Vst3Plugin.h"
 #include "VstHost.h"
 
 namespace {
@@ -338,11 +340,76 @@ void renders(Checks& c, const std::string& dll, const std::string& folder) {
     }
 }
 
+// The VST 3 module in its bundle's Windows folder: entered through InitDll by the host library,
+// which also finds the factory; the class ids in COM's byte order, as Windows hosts compare them
+// with their GUIDs; the effect's parameters, programs and editor size through the controller.
+void vst3Bundle(Checks& c, const std::string& bundle) {
+    const std::string file = bundle + "\\Contents\\x86_64-win\\brakvane.vst3";
+    std::string error;
+    auto module = vst3host::Module::load(bundle, &error);
+    if (!c.check(module != nullptr, "VST 3: " + bundle + " loads, InitDll and GetPluginFactory",
+                 error))
+        return;
+    c.equal("VST 3: the module is the bundle's x86_64-win one", module->path(), file);
+    pluginhost::Library library;
+    c.check(library.open(file, &error), "VST 3: LoadLibrary " + file, error);
+    for (const char* name : {"GetPluginFactory", "InitDll", "ExitDll"})
+        c.check(library.symbol(name) != nullptr, std::string("VST 3: export ") + name);
+    for (const char* name : identity::kVst2Entries)
+        c.check(library.symbol(name) == nullptr, std::string("VST 3: no VST 2 entry ") + name);
+    c.equal("VST 3: factory vendor", std::string(module->factoryInfo().vendor), identity::kVendor);
+
+    const vst3host::ClassInfo* effect = module->firstOf(vst3::kAudioEffectClass);
+    if (!c.check(effect != nullptr, "VST 3: an audio effect class")) return;
+    c.equal("VST 3: class name", effect->name, identity::kEffectName);
+    c.equal("VST 3: subcategories", effect->subCategories, identity::kVst3Subcategories);
+    GUID guid;
+    std::memcpy(&guid, effect->cid.bytes, sizeof guid);
+    const uint32_t* id = identity::kVst3ProcessorId;
+    bool asGuid =
+        guid.Data1 == id[0] && guid.Data2 == id[1] >> 16 && guid.Data3 == (id[1] & 0xFFFF);
+    for (int i = 0; i < 8; ++i)
+        asGuid = asGuid && guid.Data4[i] == ((id[2 + i / 4] >> (24 - 8 * (i % 4))) & 0xFF);
+    c.check(asGuid, "VST 3: the class id's bytes are the GUID of its four words");
+
+    auto p = vst3host::Plugin::create(module, *effect, &error);
+    if (!c.check(p != nullptr, "VST 3: component and controller, initialised and connected", error))
+        return;
+    c.check(p->programParameter() == identity::kVst3ProgramChangeId,
+            "VST 3: the program-change parameter is id " +
+                std::to_string(identity::kVst3ProgramChangeId));
+    c.check(p->parameterIndex(identity::kVst3BypassId) >= 0,
+            "VST 3: a bypass parameter, id " + std::to_string(identity::kVst3BypassId));
+    c.equal("VST 3: title of Volume", p->parameterTitle(p->parameterIndex(kVolume)),
+            std::string(kParameters[kVolume].name));
+    c.equal("VST 3: text of Volume at 0.5", p->parameterText(kVolume, 0.5), "-6.02059");
+    const std::vector<std::string> names = p->programNames();
+    bool named = static_cast<int>(names.size()) == kNumPrograms;
+    for (int32_t i = 0; named && i < kNumPrograms; ++i) named = names[i] == programName(i);
+    c.check(named, "VST 3: the program list names the 16 programs",
+            std::to_string(names.size()) + " names");
+    vst3host::Ref<vst3::IPlugView> view =
+        vst3host::Ref<vst3::IPlugView>::adopt(p->controller()->createView(vst3::ViewType::kEditor));
+    vst3::ViewRect size{};
+    c.check(
+        view && view->getSize(&size) == vst3::kResultOk &&
+            size.right - size.left == layout::kPanelImage.width &&
+            size.bottom - size.top == layout::kPanelImage.height(),
+        "VST 3: an editor view of the panel's size",
+        std::to_string(size.right - size.left) + " x " + std::to_string(size.bottom - size.top));
+    c.check(
+        view && view->isPlatformTypeSupported(vst3::kPlatformTypeHWND) == vst3::kResultTrue &&
+            view->isPlatformTypeSupported(vst3::kPlatformTypeX11EmbedWindowID) != vst3::kResultTrue,
+        "VST 3: the view is attached to an HWND, not to an X11 window");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s PLUGIN.dll RENDER_FOLDER\n", argv[0]);
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: %s PLUGIN.dll RENDER_FOLDER [BUNDLE.vst3 VST3_RENDER_FOLDER]\n",
+                     argv[0]);
         return 2;
     }
     const std::string dll = argv[1], folder = argv[2];
@@ -364,5 +431,9 @@ int main(int argc, char** argv) {
     libpng(c);
     resources(c, dll);
     renders(c, dll, folder);
+    if (argc == 5) {
+        vst3Bundle(c, argv[3]);
+        renders(c, argv[3], argv[4]);
+    }
     return c.finish();
 }

@@ -32,7 +32,6 @@ public:
 
     bool ok() const { return display_ != nullptr; }
     void* parent() const { return reinterpret_cast<void*>(window_); }
-    unsigned long id() const { return window_; }
 
     // The windows inside the parent, as the server sees them now.
     int children() {

@@ -275,7 +275,7 @@ void viewOpenClose(Context& c) {
     for (int round = 1; round <= 100; ++round) {
         const std::string when = "open " + std::to_string(round);
         std::string error;
-        if (!p.openEditor(window.id(), &error)) return void(c.report.fail(when + ": " + error));
+        if (!p.openEditor(window.parent(), &error)) return void(c.report.fail(when + ": " + error));
         const auto size = p.editorSize();
         if (!size || size->right <= size->left || size->bottom <= size->top)
             return void(c.report.fail(when + ": getSize gave no size"));

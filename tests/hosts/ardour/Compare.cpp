@@ -20,6 +20,9 @@
 //       nothing was compared).
 //   channels EXPORT.wav SKIP [TOLERANCE]
 //       The same for the left and the right channel of one export.
+//   values PLUGIN "KEY..." SETTING...
+//       Prints the values that PLUGIN holds after the settings (as compare applies them) for each
+//       KEY, an index or a symbol: "KEY=VALUE" a line.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -321,6 +324,27 @@ int channels(const std::string& exportPath, long skip, double tolerance) {
     return sameSamples(left, right, exportPath + " left", skip, tolerance);
 }
 
+int values(const std::string& pluginPath, const std::string& keys,
+           const std::vector<std::string>& settings) {
+    std::string error;
+    std::unique_ptr<vsthost::Plugin> plugin = vsthost::Plugin::load(pluginPath, &error);
+    if (!plugin) throw Failure(error);
+    plugin->open();
+    for (const std::string& setting : settings) applySetting(*plugin, setting);
+    size_t at = 0;
+    while ((at = keys.find_first_not_of(' ', at)) != std::string::npos) {
+        const size_t end = std::min(keys.find(' ', at), keys.size());
+        const std::string key = keys.substr(at, end - at);
+        char* rest = nullptr;
+        long index = std::strtol(key.c_str(), &rest, 10);
+        if (*rest != '\0') index = parameterOfSymbol(*plugin, key);
+        if (index < 0 || index >= plugin->numParams()) throw Failure("no parameter " + key);
+        std::printf("%s=%.9g\n", key.c_str(), plugin->getParameter(static_cast<int32_t>(index)));
+        at = end;
+    }
+    return 0;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: brakvane-ardour-compare input|input-left LEFT.wav RIGHT.wav\n"
@@ -328,6 +352,8 @@ int usage() {
                  "SKIP TOLERANCE [pN | INDEX=VALUE | SYMBOL=VALUE]...\n"
                  "       brakvane-ardour-compare same FIRST.wav SECOND.wav SKIP [TOLERANCE]\n"
                  "       brakvane-ardour-compare channels EXPORT.wav SKIP [TOLERANCE]\n"
+                 "       brakvane-ardour-compare values PLUGIN \"KEY...\" [pN | INDEX=VALUE | "
+                 "SYMBOL=VALUE]...\n"
                  "       brakvane-ardour-compare --version\n");
     return 2;
 }
@@ -358,6 +384,8 @@ int main(int argc, char** argv) {
             return isSame ? same(args[1], args[2], skip, tolerance)
                           : channels(args[1], skip, tolerance);
         }
+        if (args.size() >= 3 && args[0] == "values")
+            return values(args[1], args[2], std::vector<std::string>(args.begin() + 3, args.end()));
         if (args.size() >= 7 && args[0] == "compare") {
             char* end = nullptr;
             const long skip = std::strtol(args[5].c_str(), &end, 10);

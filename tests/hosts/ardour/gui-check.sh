@@ -2,10 +2,13 @@
 # The plug-in's editor in the GUI of a host that we did not write: Debian's Ardour 7 on the dummy
 # backend, under a virtual X display of its own with a small window manager.
 #
-#   gui-check.sh PLUGIN.so PANEL-TOOL CALLLOG.so LV2-FOLDER
+#   gui-check.sh PLUGIN.so PANEL-TOOL CALLLOG.so LV2-FOLDER VST3-BUNDLE RENDER-TOOL
 #
-# LV2-FOLDER holds the bundle brakvane.lv2, whose UI is the same editor. For LV2, steps 1, 2, 3
-# and 5 run (5 as a check: its UI runs on Ardour's GUI thread, and the drag must be recorded).
+# LV2-FOLDER holds the bundle brakvane.lv2, whose UI is the same editor, VST3-BUNDLE is
+# brakvane.vst3 (installed in ~/.vst3), whose view is that editor too, with its program as a
+# preset file that RENDER-TOOL (brakvane-render) writes (common.sh's install_vst3_programs). For
+# LV2 and VST 3, steps 1, 2, 3 and 5 run (5 as a check: their editors run on Ardour's GUI thread,
+# and the drag must be recorded).
 # The plug-in's identity comes from the environment (common.sh).
 #
 # 1. the editor, opened from Ardour's mixer (a double-click on the plug-in in the track's strip),
@@ -31,9 +34,11 @@
 set -euo pipefail
 
 source "$(dirname "$0")/common.sh"
-arguments plugin:PLUGIN.so panel:PANEL-TOOL calllog:CALLLOG.so lv2_folder:LV2-FOLDER -- "$@"
+arguments plugin:PLUGIN.so panel:PANEL-TOOL calllog:CALLLOG.so lv2_folder:LV2-FOLDER \
+    vst3_bundle:VST3-BUNDLE render:RENDER-TOOL -- "$@"
 need_bundle "$lv2_folder"
 lv2_bundle=$lv2_folder/brakvane.lv2
+[ -d "$vst3_bundle/Contents" ] || { echo "$vst3_bundle is no VST 3 bundle" >&2; exit 2; }
 need_programs ardour7-lua Xvfb openbox xdotool xwininfo xdpyinfo import compare xrestop gdb
 ardour_binary=$(ls "$ardour_libs"/ardour-7.* 2>/dev/null | head -n 1 || true)
 [ -x "$ardour_binary" ] || { echo "Debian's ardour is missing" >&2; exit 1; }
@@ -47,6 +52,7 @@ plugin_row() {  # format
     case $1 in
         vst) echo "LXVST $unique_id ${title_track}: filter \\(by [^)]*\\) \\[VST\\]" ;;
         lv2) echo "LV2 $lv2_uri ${title_track}: [^\"]*\\[LV2\\]" ;;
+        vst3) echo "VST3 $vst3_uid ${title_track}: filter \\(by [^)]*\\) \\[VST3\\]" ;;
         *) echo "unknown format $1" >&2; exit 2 ;;
     esac
 }
@@ -201,12 +207,6 @@ live_bitmaps() {  # pid
 ui_library_loaded() { grep -q '/brakvane_lv2_ui\.so$' "/proc/$ardour_pid/maps"; }
 
 # --- Ardour ------------------------------------------------------------------------------------
-ardour_env() {  # what Debian's ardour script sets before it starts the binary
-    export GTK_PATH=/etc/ardour7:$ardour_libs LD_LIBRARY_PATH=$ardour_libs
-    export ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7
-    export ARDOUR_DLL_PATH=$ardour_libs VAMP_PATH=$ardour_libs/vamp UBUNTU_MENUPROXY=""
-}
-
 # A fresh home. The empty .a7 skips the first-run wizard; the dummy backend is offered only when
 # the configuration asks for it.
 fresh_home "$work"
@@ -378,13 +378,14 @@ saved_control() {  # session folder, index
 saved_plugin_value() {  # session folder, index
     if [ "$format" = lv2 ]; then  # the port's value; Freq (index 0) is the port "freq"
         grep -o "<Port symbol=\"freq\" value=\"[^\"]*\"" "$1/$(basename "$1").ardour" | cut -d'"' -f4
+    elif [ "$format" = vst3 ]; then  # the parameter's plain value, by its id (the VST 2 index)
+        grep -o "<Port id=\"$2\" value=\"[^\"]*\"" "$1/$(basename "$1").ardour" | cut -d'"' -f4
     else
         grep -o " param-$2=\"[^\"]*\"" "$1/$(basename "$1").ardour" | cut -d'"' -f2
     fi
 }
 # Ardour's parameter number of Freq: its index, or for LV2 its port.
 freq_parameter() { if [ "$format" = lv2 ]; then echo 5; else echo 0; fi; }
-near() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; exit !(d < 1e-6 && d > -1e-6) }'; }
 
 # The editor's window as the screen shows it against our offscreen drawing of the same values;
 # prints the number of pixels that differ.
@@ -428,6 +429,8 @@ install_plugin "$calllog" "$work/calllog"
 mkdir -p "$work/lv2"
 cp -r "$lv2_bundle" "$work/lv2/"
 export LV2_PATH=$work/lv2
+install_vst3 "$vst3_bundle"
+install_vst3_programs "$render" "$vst3_bundle" "$program"
 start_display
 
 # 1 to 4 on one session, through the call log (which passes every call on and changes nothing
@@ -451,16 +454,20 @@ check_editor() {  # format
     echo "  Ardour's window \"$(xwininfo -id "$editor_window" | sed -n 's/.*"\(.*\)"$/\1/p' | head -n 1)\":" \
         "the panel, 422x318, in a holder of $(xwininfo -id "$holder" | awk '/Width/ { w = $2 }
             /Height/ { h = $2 } END { print w "x" h }')"
-    # Our LV2 UI hands the host's port values to its editor once it is open, where Beat shows
-    # the step in effect; the VST 2 editor opens on the values the plug-in holds.
-    local stepped=()
+    # Our LV2 UI and VST 3 view hand the host's values to their editor once it is open, where
+    # Beat shows the step in effect; the VST 2 editor opens on the values the plug-in holds.
+    # Ardour keeps a VST 3 Beat as its step's number, so its value comes from the program.
+    local stepped=() beat=""
     if [ "$format" = lv2 ]; then
         save_session "$session"
-        local beat
         beat=$(grep -o '<Port symbol="beat" value="[^"]*"' "$session/$(basename "$session").ardour" |
             cut -d'"' -f4)
-        stepped=(--set "Beat=$(awk -v b="$beat" 'BEGIN { printf "%.9g", int(b * 6) / 6 }')")
+    elif [ "$format" = vst3 ]; then
+        beat=$("$render" --plugin "$vst3_bundle" --program "$program" --list |
+            awk '$2 == "Beat" { print $3 }')
     fi
+    [ -z "$beat" ] ||
+        stepped=(--set "Beat=$(awk -v b="$beat" 'BEGIN { printf "%.9g", int(b * 6) / 6 }')")
     diff=$(compare_panel opened --program "$program" "${stepped[@]}")
     if [ "$diff" = 0 ]; then
         echo "  PASS: the screenshot equals our drawing, every pixel"
@@ -577,7 +584,8 @@ check_editor() {  # format
         fail "images alive: $bitmaps_before after the second close, $bitmaps_after after the last"
     fi
 
-    if [ "$format" = lv2 ]; then
+    if [ "$format" != vst ]; then
+        # A VST 3 factory program from the menu hangs Ardour 7.3 (check.sh shows it headless).
         echo "  (the preset menu runs for VST 2 only)"
         stop_ardour
         return
@@ -711,9 +719,9 @@ check_automation_touch() {  # format, transport
     stop_ardour
 }
 
-for format in ${BRAKVANE_FORMATS:-vst lv2}; do
+for format in ${BRAKVANE_FORMATS:-vst lv2 vst3}; do
     check_editor "$format"
-    if [ "$format" = lv2 ]; then
+    if [ "$format" != vst ]; then
         check_automation_touch "$format" stopped
         check_automation_touch "$format" rolling
     else

@@ -2,10 +2,12 @@
 -- "In" that has the plug-in on it. What to make comes from the environment, since the
 -- interpreter passes no arguments to its script:
 --   BRAKVANE_SESSION     the session's folder; its name is the folder's last part
---   BRAKVANE_TYPE        the plug-in's format as ARDOUR.PluginType names it (LXVST, LV2)
---   BRAKVANE_PLUGIN      the plug-in's identifier: the unique id (decimal) as Ardour's cache
---                        lists it, or the URI
---   BRAKVANE_PROGRAM     optional: a program, chosen through Ardour's preset list
+--   BRAKVANE_TYPE        the plug-in's format as ARDOUR.PluginType names it (LXVST, LV2, VST3)
+--   BRAKVANE_PLUGIN      the plug-in's identifier: the VST 2 unique id (decimal) or the VST 3
+--                        class id (32 hexadecimal digits) as Ardour's caches list them, or the
+--                        LV2 URI
+--   BRAKVANE_PROGRAM     optional: a program, chosen through Ardour's preset list (for VST 3 a
+--                        preset file, see below)
 --   BRAKVANE_AUTOMATION  the automation mode of parameter 0 (kFreq): Manual or Touch (a saved
 --                        Write comes back as Off when Ardour loads the session)
 -- Lines for the caller start with "brakvane:"; the rest is Ardour's own chatter.
@@ -40,11 +42,13 @@ local function make()
 	local program = os.getenv("BRAKVANE_PROGRAM")
 	if program and program ~= "" then
 		-- Ardour names a VST 2 program "VST:<id>:<number, four digits>" in its preset list; an LV2
-		-- preset is known by the URI of our bundle, "<plug-in URI>:preset:<two digits>".
-		local uri = string.format("VST:%s:%04d", env("BRAKVANE_PLUGIN"), tonumber(program))
-		if env("BRAKVANE_TYPE") == "LV2" then
-			uri = string.format("%s:preset:%02d", env("BRAKVANE_PLUGIN"), tonumber(program))
-		end
+		-- preset is known by the URI of our bundle, "<plug-in URI>:preset:<two digits>". A VST 3
+		-- program comes from the preset file that holds its state (common.sh's
+		-- install_vst3_programs), "VST3-S:<class id>:program-<two digits>": a factory program,
+		-- "VST3-P:<class id>:<four digits>", hangs Ardour 7.3 as it loads.
+		local formats = { LXVST = "VST:%s:%04d", VST3 = "VST3-S:%s:program-%02d", LV2 = "%s:preset:%02d" }
+		local uri = string.format(formats[env("BRAKVANE_TYPE")], env("BRAKVANE_PLUGIN"),
+			tonumber(program))
 		local insert_plugin = processor:to_insert():plugin(0)
 		local preset = insert_plugin:preset_by_uri(uri)
 		assert(preset and preset.valid, "no preset " .. uri)
@@ -54,7 +58,8 @@ local function make()
 	local modes = { Manual = ARDOUR.AutoState.Off, Touch = ARDOUR.AutoState.Touch }
 	local mode = modes[env("BRAKVANE_AUTOMATION")]
 	assert(mode, "unknown automation mode " .. env("BRAKVANE_AUTOMATION"))
-	-- Freq is parameter 0 of the VST 2 plug-in and port 5 of the LV2 one (after audio and events).
+	-- Freq is parameter 0 of the VST 2 and VST 3 plug-ins and port 5 of the LV2 one (after audio
+	-- and events).
 	local freq = env("BRAKVANE_TYPE") == "LV2" and 5 or 0
 	local control = processor:to_automatable():automation_control(
 		Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, freq), false)

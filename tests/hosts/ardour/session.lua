@@ -6,23 +6,30 @@
 --                      the session, show what the plug-in holds, then apply the settings (without
 --                      saving)
 --   BRAKVANE_SESSION   the session's folder; its name is the folder's last part
---   BRAKVANE_TYPE      how the plug-in is inserted: "LXVST" (the default) or "LV2", on the track
---                      "In"; or "PAIR": the VST 2 plug-in on "In" and the LV2 one on "Lv2", the
---                      left output of "In" and the right one of "Lv2" to the master bus, so that
---                      an export holds one insert in each channel, from the same run of the
---                      engine
---   BRAKVANE_PLUGIN    the VST 2 plug-in's unique id (decimal) as Ardour's cache lists it, or
---                      the LV2 plug-in's URI
---   BRAKVANE_LV2_PLUGIN  with "PAIR": the LV2 plug-in's URI
---   BRAKVANE_SETTINGS  "pN" (a program, through Ardour's preset list), "I=V" (parameter I) or
+--   BRAKVANE_TYPE      how the plug-in is inserted, as ARDOUR.PluginType names the format:
+--                      "LXVST" (the default), "LV2" or "VST3", on the track "In"; or two of them
+--                      joined by "+" ("LXVST+LV2", "LXVST+VST3"): the first on "In", the second on
+--                      a track named after its format ("Lv2", "Vst3"), the left output of the
+--                      first and the right one of the second to the master bus, so that an
+--                      export holds one insert in each channel, from the same run of the engine
+--   BRAKVANE_ID_LXVST, BRAKVANE_ID_LV2, BRAKVANE_ID_VST3
+--                      the identifier Ardour knows each format's plug-in by: the VST 2 unique id
+--                      (decimal) and the VST 3 class id (32 hexadecimal digits) as its caches
+--                      list them, the LV2 URI; those of the formats inserted
+--   BRAKVANE_SETTINGS  "pN" (a program, through Ardour's preset list; see formats for VST 3's
+--                      BRAKVANE_VST3_PROGRAMS), "I=V" (parameter I) or
 --                      "symbol=V" (the parameter of that LV2 port symbol: its name in lower case,
---                      "_" for a space), separated by spaces, applied in order to every insert
+--                      "_" for a space), separated by spaces, applied in order to every insert;
+--                      V is the VST 2 plug-in's value (see plain_value for a VST 3 insert)
 --   BRAKVANE_TEMPO     beats per minute of the tempo map from bar 1 on (4/4), when set
 --   BRAKVANE_SECONDS   length of the take: recorded at least this long, then cut to it
+--   BRAKVANE_START     optional: the frame where the take and the session's range start (0)
 --   BRAKVANE_SHOW      parameters to print, by index or symbol (as for "I=V" and "symbol=V"),
 --                      separated by spaces
--- A parameter's index is the plug-in's own for a VST 2 plug-in, and counts the control ports
--- (inputs and outputs, no audio or atom port) for an LV2 plug-in.
+-- A parameter's index counts the parameters as Ardour does: the plug-in's own index for a VST 2
+-- plug-in, the control ports (inputs and outputs, no audio or atom port) for an LV2 plug-in, the
+-- controller's list without its program change for a VST 3 plug-in (which leaves out Freq Alt
+-- and the spare: name its parameters by symbol).
 -- Lines for the caller start with "brakvane:"; the rest is Ardour's own chatter.
 
 local function env(name)
@@ -46,23 +53,51 @@ local function wait_until(seconds, done, message)
 	error(message)
 end
 
+-- Waits for the engine to run two cycles: a change made before it has then reached the plug-in
+-- in a cycle of its own. A user's changes come cycles apart; Ardour hands an LV2 or VST 3 plug-in
+-- the changes made between two cycles together, in the next one, where a VST 3 plug-in takes them
+-- in its own order.
+local function two_cycles()
+	for _ = 1, 2 do
+		local seen = AudioEngine:processed_samples()
+		wait_until(10, function() return AudioEngine:processed_samples() ~= seen end,
+			"the engine does not run")
+	end
+end
+
 local mode = env("BRAKVANE_MODE")
 local dir = env("BRAKVANE_SESSION")
 local name = string.match(dir, "([^/]+)/*$")
 
--- The inserts: the track, the plug-in's type and its identifier; with PAIR, the channel of the
+-- Each format's track when it is the second of two, and how Ardour names a factory program in
+-- its preset list: a VST 2 program "VST:<id>:<number, four digits>", a VST 3 one (from the
+-- controller's program list) "VST3-P:<class id>:<number, four digits>"; the LV2 presets are the
+-- bundle's, "<plug-in URI>:preset:<number, two digits>". With BRAKVANE_VST3_PROGRAMS=files a
+-- VST 3 program is the preset file that holds its state, "VST3-S:<class id>:program-<number, two
+-- digits>" (common.sh's install_vst3_programs): loading a factory program hangs Ardour 7.3.
+local formats = {
+	LXVST = { track = "Vst2", preset = "VST:%s:%04d" },
+	LV2 = { track = "Lv2", preset = "%s:preset:%02d" },
+	VST3 = { track = "Vst3", preset = os.getenv("BRAKVANE_VST3_PROGRAMS") == "files"
+		and "VST3-S:%s:program-%02d" or "VST3-P:%s:%04d" },
+}
+
+-- The inserts: the track, the plug-in's type and its identifier; with two, the channel of the
 -- master bus each track's output keeps (1 left, 2 right).
 local kind = os.getenv("BRAKVANE_TYPE") or "LXVST"
-local inserts = ({
-	LXVST = { { track = "In", type = "LXVST", id = os.getenv("BRAKVANE_PLUGIN") } },
-	LV2 = { { track = "In", type = "LV2", id = os.getenv("BRAKVANE_PLUGIN") } },
-	PAIR = {
-		{ track = "In", type = "LXVST", id = os.getenv("BRAKVANE_PLUGIN"), channel = 1 },
-		{ track = "Lv2", type = "LV2", id = os.getenv("BRAKVANE_LV2_PLUGIN"), channel = 2 },
-	},
-})[kind]
-assert(inserts, "unknown BRAKVANE_TYPE " .. kind)
-for _, i in ipairs(inserts) do assert(i.id and i.id ~= "", "no identifier for the " .. i.type .. " insert") end
+local inserts = {}
+for type in string.gmatch(kind, "[^+]+") do
+	assert(formats[type], "unknown plug-in type " .. type .. " in BRAKVANE_TYPE " .. kind)
+	local this = { type = type, id = os.getenv("BRAKVANE_ID_" .. type) }
+	assert(this.id and this.id ~= "", "no identifier for the " .. type .. " insert (BRAKVANE_ID_" .. type .. ")")
+	this.track = #inserts == 0 and "In" or formats[type].track
+	inserts[#inserts + 1] = this
+end
+assert(#inserts == 1 or #inserts == 2, "BRAKVANE_TYPE " .. kind .. ": one type or two")
+if #inserts == 2 then
+	inserts[1].channel = 1
+	inserts[2].channel = 2
+end
 
 AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:set_sample_rate(48000)
@@ -92,7 +127,8 @@ local function parameter_index(insert, symbol)
 end
 
 -- What Ardour holds for each parameter (for a VST 2 plug-in what the plug-in answers, for an
--- LV2 plug-in its port's value), with the track's name when there is more than one insert.
+-- LV2 plug-in its port's value, for a VST 3 one its plain value as Ardour keeps it), with the
+-- track's name when there is more than one insert.
 local function show(tag, insert, track_name)
 	local line = "brakvane: " .. tag .. (#inserts > 1 and " (" .. track_name .. ")" or "") .. ":"
 	for _, key in ipairs(words(os.getenv("BRAKVANE_SHOW"))) do
@@ -103,26 +139,41 @@ local function show(tag, insert, track_name)
 	print(line)
 end
 
+-- The value Ardour's control of a parameter takes for the VST 2 plug-in's value. A VST 3 control
+-- holds the controller's plain value, which for a stepped parameter is the step's number (0 to
+-- the number of steps, Ardour's upper bound): the setting's value, on a step, times that bound,
+-- rounded. A continuous parameter's plain value is the effect's own (Release's too, whose plain
+-- range is 0 to 2).
+local function plain_value(this, insert, index, value)
+	if this.type ~= "VST3" then return value end
+	local _, refs = insert:plugin(0):get_parameter_descriptor(index, ARDOUR.ParameterDescriptor())
+	local descriptor = refs[2]
+	if descriptor.toggled or descriptor.integer_step then
+		return math.floor(value * descriptor.upper + 0.5)
+	end
+	return value
+end
+
 local function apply(processor, insert, setting, this)
 	local program = string.match(setting, "^p(%d+)$")
 	if program then
-		-- Ardour names a VST 2 program "VST:<id>:<number, four digits>" in its preset list; the
-		-- LV2 presets are the bundle's, "<plug-in URI>:preset:<number, two digits>".
-		local uri = string.format("VST:%s:%04d", this.id, tonumber(program))
-		if this.type == "LV2" then
-			uri = string.format("%s:preset:%02d", this.id, tonumber(program))
-		end
+		local uri = string.format(formats[this.type].preset, this.id, tonumber(program))
 		local plugin = insert:plugin(0)
 		local preset = plugin:preset_by_uri(uri)
 		assert(preset and preset.valid, "no preset " .. uri)
+		-- Said first, for the caller to tell where Ardour stopped if it does not come back.
+		print("brakvane: loading preset " .. uri .. " (" .. this.track .. ")")
+		io.stdout:flush()
 		assert(plugin:load_preset(preset), "cannot load preset " .. uri)
+		two_cycles()
 		return
 	end
 	local key, value = string.match(setting, "^([%w_]+)=([-%d.eE]+)$")
 	assert(key, "cannot read the setting " .. setting)
 	local index = tonumber(key) or parameter_index(insert, key)
-	assert(ARDOUR.LuaAPI.set_processor_param(processor, index, tonumber(value)),
-		"cannot set parameter " .. key)
+	assert(ARDOUR.LuaAPI.set_processor_param(processor, index,
+		plain_value(this, insert, index, tonumber(value))), "cannot set parameter " .. key)
+	two_cycles()
 end
 
 local function create()
@@ -165,9 +216,10 @@ local function create()
 
 	-- The take is recorded, for Ardour to make its sources and region, and then made the same
 	-- whatever the machine's load did to the recording: the region starts at the first frame of
-	-- its files, at the session's start, and lasts exactly the take's length, which is also the
+	-- its files, at BRAKVANE_START, and lasts exactly the take's length, which is also the
 	-- session's range (the export's). Where a loaded engine started or stopped the capture does
 	-- not reach the check.
+	local start = tonumber(os.getenv("BRAKVANE_START") or "") or 0
 	local frames = math.floor(tonumber(env("BRAKVANE_SECONDS")) * Session:nominal_sample_rate())
 	Session:maybe_enable_record(false)
 	Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
@@ -205,7 +257,7 @@ local function create()
 		assert(recorded >= frames,
 			string.format("recorded %d frames on %s, fewer than %d", recorded, this.track, frames))
 		take:set_start(Temporal.timepos_t(0))
-		take:set_position(Temporal.timepos_t(0))
+		take:set_position(Temporal.timepos_t(start))
 		take:set_length(Temporal.timecnt_t(frames))
 		local audio = take:to_audioregion()
 		audio:set_fade_in_active(false)
@@ -214,8 +266,8 @@ local function create()
 			take:name(), this.track, take:length():samples(), recorded, take:source(0):name(),
 			take:source(1):name()))
 	end
-	Session:locations():session_range_location():set(Temporal.timepos_t(0),
-		Temporal.timepos_t(frames))
+	Session:locations():session_range_location():set(Temporal.timepos_t(start),
+		Temporal.timepos_t(start + frames))
 	for _, this in ipairs(inserts) do
 		local _, insert = the_insert(this.track)
 		show("saved", insert, this.track)
