@@ -95,6 +95,8 @@ public:
 private:
     // setProgram without asking the host to show the new values: construction's program 0.
     void apply_program(int32_t program);
+    // setParameter; unless always, a kSync or kSens that keeps its value sets nothing else off.
+    void set_parameter(int32_t index, float value, bool always);
     state_record::State current_state();
     // The state whole: its program, its name, then its values in index order (StateRecord.h).
     void apply_state(const state_record::State& state);
