@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the plug-in and passes every test: the ordinary build, then the whole suite under
 # AddressSanitizer with UndefinedBehaviorSanitizer, the concurrency tests under ThreadSanitizer,
-# the Windows DLLs and the VST 3 bundle under wine, the aarch64 plug-ins under qemu, the check in
-# Ardour and a minute of fuzzing. Any failing stage stops the script with its exit code.
+# the Windows DLLs and the VST 3 bundle under wine, the aarch64 plug-ins under qemu, the checks
+# in Ardour and in Debian's other hosts, and a minute of fuzzing. Any failing stage stops the
+# script with its exit code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -57,6 +58,8 @@ stage "the aarch64 VST 2, VST 3 and LV2 plug-ins under qemu-user, their renders 
 scripts/test-arm64.sh
 stage "the plug-in in another host: Debian's Ardour 7, headless and its GUI"
 scripts/ardour-check.sh
+stage "the plug-ins in Debian's other hosts: ecasound, Audacity, Qtractor, MusE"
+scripts/hosts-check.sh
 stage "the effect and the VST 3 bundle's states under libFuzzer for 60 seconds (clang, AddressSanitizer, UndefinedBehaviorSanitizer)"
 scripts/fuzz.sh 60
 end_stage

@@ -38,6 +38,15 @@ test_packages=(
   mmdebstrap
 )
 
+# The checks in Debian's other hosts (scripts/hosts-check.sh): the hosts themselves, beside the
+# tests' packages (the virtual display, openbox, xdotool, imagemagick, JACK and gdb among them).
+# libasound2-dev builds the stand-in for the ALSA sequencer that Qtractor and MusE are given;
+# libxml2-utils' xmllint reads the sessions Qtractor saves.
+hosts_packages=(
+  ecasound audacity qtractor muse
+  libasound2-dev libxml2-utils
+)
+
 # The Windows cross-build (scripts/build-windows.sh): wine, wine32 and xvfb only run the tests
 # (scripts/test-windows.sh); dpkg-dev unpacks libpng's source.
 windows_packages=(
