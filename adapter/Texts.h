@@ -27,8 +27,8 @@ constexpr bool isReadout(int32_t index) {
     return isOffered(index) && kParameters[index].kind == ParameterKind::readout;
 }
 
-// The largest value of a setting: 2 for Release, else 1.
-constexpr double rangeOf(int32_t index) { return index == kRelease ? 2.0 : 1.0; }
+// The largest value of a setting (ParameterTable.h).
+constexpr double rangeOf(int32_t index) { return largestValue(index); }
 // Steps less one of a stepped setting, 0 for a continuous one or a readout.
 constexpr int32_t stepCount(int32_t index) {
     return isSetting(index) && kParameters[index].steps > 0 ? kParameters[index].steps - 1 : 0;

@@ -1,5 +1,6 @@
 #include "Transport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace adapter {
@@ -12,6 +13,16 @@ int32_t wholeCount(double x) {
 }
 
 }  // namespace
+
+bool Transport::countsBeatsInTheBar(double bar, double barBeat, double beat) const {
+    // As time:Position means them, beat is bar * beatsPerBar + barBeat with barBeat inside the
+    // bar. The other reading has the bar's first beat in barBeat (bar * beatsPerBar, past the bar
+    // from the second bar on) and a beat from 1 to beatsPerBar in beat, which the first reading
+    // never gives.
+    const double first = bar * beatsPerBar_;
+    return std::fabs(barBeat - first) <= 1e-6 * std::max(1.0, std::fabs(first)) && beat >= 1.0 &&
+           beat < beatsPerBar_ + 1.0;
+}
 
 void Transport::update(const PositionUpdate& p) {
     // Where the transport stands now, in case the update moves only some of it.
@@ -27,7 +38,24 @@ void Transport::update(const PositionUpdate& p) {
     hasSignature_ = hasSignature_ || p.beatsPerBar || p.beatUnit;
 
     frame_ = p.frame ? *p.frame : frameHere;
-    if (p.bar && p.barBeat) {
+    if (p.bar && p.barBeat && p.beat && countsBeatsInTheBar(*p.bar, *p.barBeat, *p.beat)) {
+        // The bar's first beat in barBeat and the beat of the bar, from 1, in beat: where the
+        // host stands within that beat comes from the frames played since the last update,
+        // or from the frame at this tempo, when either lies inside it.
+        const double beat = *p.barBeat + *p.beat - 1.0;
+        const double beatsPerQuarter = 1.0 / quartersPerBeat();
+        const double carried = ppqHere * beatsPerQuarter;
+        const double fromFrame = frame_ * beatsPerMinute_ / (60.0 * sampleRate_);
+        const double end = std::floor(beat) + 1.0;
+        double at = beat;
+        if (hasPpq_ && carried >= beat && carried < end)
+            at = carried;
+        else if (fromFrame >= beat && fromFrame < end)
+            at = fromFrame;
+        barStart_ = *p.barBeat * quartersPerBeat();
+        ppq_ = at * quartersPerBeat();
+        hasPpq_ = hasBars_ = true;
+    } else if (p.bar && p.barBeat) {
         barStart_ = *p.bar * beatsPerBar_ * quartersPerBeat();
         ppq_ = (*p.bar * beatsPerBar_ + *p.barBeat) * quartersPerBeat();
         hasPpq_ = hasBars_ = true;

@@ -14,11 +14,14 @@ namespace adapter {
 
 // What one time:Position says; each property it leaves out keeps its last value.
 struct PositionUpdate {
-    std::optional<double> frame;           // time:frame, the transport's frame
-    std::optional<double> speed;           // time:speed, 0 when stopped, 1 when playing
-    std::optional<double> bar;             // time:bar, from 0
-    std::optional<double> barBeat;         // time:barBeat, beats into the bar
-    std::optional<double> beat;            // time:beat, beats from the song's start
+    std::optional<double> frame;    // time:frame, the transport's frame
+    std::optional<double> speed;    // time:speed, 0 when stopped, 1 when playing
+    std::optional<double> bar;      // time:bar, from 0
+    std::optional<double> barBeat;  // time:barBeat, beats into the bar
+    std::optional<double> beat;     // time:beat, beats from the song's start
+    // Qtractor 0.9 sends, with bar, the bar's first beat from the song's start as barBeat and
+    // the beat within the bar, from 1 and whole, as beat, once per beat: Transport tells that
+    // reading apart by its fields (countsBeatsInTheBar).
     std::optional<double> beatUnit;        // time:beatUnit, the note value of a beat (4: quarter)
     std::optional<double> beatsPerBar;     // time:beatsPerBar
     std::optional<double> beatsPerMinute;  // time:beatsPerMinute, in beats of beatUnit
@@ -61,6 +64,8 @@ private:
     double moved() const { return static_cast<double>(since_) * speed_; }  // frames played since
     double ppqNow() const { return ppq_ + moved() * tempo_ / (60.0 * sampleRate_); }
     double barQuarters() const { return beatsPerBar_ * quartersPerBeat(); }
+    // Whether bar, barBeat and beat hold the bar's first beat and the beat within the bar.
+    bool countsBeatsInTheBar(double bar, double barBeat, double beat) const;
     void arrived(bool playing);
 
     double sampleRate_;

@@ -19,6 +19,8 @@ constexpr size_t kNameBytes = 28;
 // format 2 uses the first four for the current program.
 constexpr size_t kCurrentProgramField = 28, kBankHeader = 156;
 constexpr int32_t kNewestFormat = 2;
+// The chunk forms: the header of a program or of a bank, then the chunk's size and the chunk.
+constexpr size_t kPresetChunkSizeField = kProgramHeader, kBankChunkSizeField = kBankHeader;
 
 uint32_t word(const std::vector<uint8_t>& b, size_t at) {
     return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
@@ -62,13 +64,25 @@ public:
     Reader(const std::vector<uint8_t>& bytes, const ProgramFileShape& shape, std::string* error)
         : b_(bytes), shape_(shape), error_(error) {}
 
-    bool preset(ProgramValues* out) { return outerHeader() && program(0, "its header", out); }
+    bool preset(ProgramValues* out) {
+        if (!outerHeader()) return false;
+        if (!isKind("FPCh")) return program(0, "its header", out);
+        // The chunk form: the header's count is the plug-in's business.
+        if (!versionAndId(0, "its header") || !chunk(kPresetChunkSizeField, &out->chunk))
+            return false;
+        out->name = nameAt(0);
+        out->values.clear();
+        out->isChunk = true;
+        return true;
+    }
 
     bool bank(BankValues* out) {
-        if (!outerHeader() || !kind(0, "FxBk", "its header") || !versionAndId(0, "its header") ||
-            !reaches(kBankHeader, "its header"))
-            return false;
-        const int32_t count = number(b_, kCountField);
+        if (!outerHeader()) return false;
+        const bool isChunk = isKind("FBCh");
+        if (!isChunk && !kind(0, "FxBk", "its header")) return false;
+        if (!versionAndId(0, "its header") || !reaches(kBankHeader, "its header")) return false;
+        // A chunk holds the programs in its own way, as many as the plug-in has.
+        const int32_t count = isChunk ? shape_.numPrograms : number(b_, kCountField);
         if (count != shape_.numPrograms)
             return fail("holds " + std::to_string(count) + " programs, the plug-in has " +
                         std::to_string(shape_.numPrograms));
@@ -79,6 +93,11 @@ public:
                 return fail("names program " + std::to_string(current) +
                             " as its current one, of " + std::to_string(count) + " programs");
             out->currentProgram = current;
+        }
+        out->isChunk = isChunk;
+        if (isChunk) {
+            out->programs.clear();
+            return chunk(kBankChunkSizeField, &out->chunk);
         }
         out->programs.assign(static_cast<size_t>(count), {});
         size_t at = kBankHeader;
@@ -112,19 +131,46 @@ private:
                     std::to_string(said) + " bytes long, it has " + std::to_string(has));
     }
 
+    // Whether the file's header is of that kind.
+    bool isKind(const char* magic) const {
+        return b_.size() >= kKindField + 4 && magicAt(b_, kKindField, magic);
+    }
+
     // The kind of data of the header at 'at': want is 'FxCk' or 'FxBk'.
     bool kind(size_t at, const char* want, const std::string& where) {
         if (!reaches(at + kKindField + 4, where)) return false;
-        if (magicAt(b_, at + kKindField, want)) return true;
-        const std::string seen = fourCharacters(word(b_, at + kKindField));
-        if (magicAt(b_, at + kKindField, "FPCh") || magicAt(b_, at + kKindField, "FBCh"))
+        const size_t k = at + kKindField;
+        if (magicAt(b_, k, want)) return true;
+        const std::string seen = fourCharacters(word(b_, k));
+        const std::string ours = "('" + std::string(&b_[k], &b_[k] + 4) + "')";
+        if (at > 0 && magicAt(b_, k, "FPCh"))  // inside a bank of values
             return fail(prefix(where) + "holds an opaque chunk " + seen +
                         " that only its plug-in reads, not parameter values");
-        if (magicAt(b_, at + kKindField, "FxBk"))
-            return fail(prefix(where) + "holds a bank of programs ('FxBk'), not one program");
-        if (magicAt(b_, at + kKindField, "FxCk"))
-            return fail(prefix(where) + "holds one program ('FxCk'), not a bank");
+        if (magicAt(b_, k, "FxBk") || magicAt(b_, k, "FBCh"))
+            return fail(prefix(where) + "holds a bank of programs " + ours + ", not one program");
+        if (magicAt(b_, k, "FxCk") || magicAt(b_, k, "FPCh"))
+            return fail(prefix(where) + "holds one program " + ours + ", not a bank");
         return fail(prefix(where) + "holds no VST program or bank: its kind is " + seen);
+    }
+
+    // The chunk form's size field at 'at' and the chunk after it, which ends the file.
+    bool chunk(size_t at, std::vector<uint8_t>* out) {
+        if (!reaches(at + 4, "its header")) return false;
+        const int64_t said = number(b_, at), has = static_cast<int64_t>(b_.size() - (at + 4));
+        if (said > has)
+            return fail("cut short: its chunk size says " + std::to_string(said) + " bytes, " +
+                        std::to_string(has) + " follow it");
+        if (said < has)
+            return fail("its chunk size says " + std::to_string(said) + " bytes, " +
+                        std::to_string(has) + " follow it");
+        out->assign(b_.begin() + static_cast<std::ptrdiff_t>(at + 4), b_.end());
+        return true;
+    }
+
+    // A program's name, at most 27 bytes up to its first zero.
+    std::string nameAt(size_t at) const {
+        const auto name = b_.begin() + static_cast<std::ptrdiff_t>(at + kNameField);
+        return std::string(name, std::find(name, name + kNameBytes, 0));
     }
 
     // Format version and plug-in id of the header at 'at'.
@@ -161,8 +207,9 @@ private:
                         std::to_string(size));
         if (!reaches(at + static_cast<size_t>(size), where)) return false;
 
-        const auto name = b_.begin() + static_cast<std::ptrdiff_t>(at + kNameField);
-        out->name.assign(name, std::find(name, name + kNameBytes, 0));
+        out->name = nameAt(at);
+        out->isChunk = false;
+        out->chunk.clear();
         out->values.resize(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
             const uint32_t bits = word(b_, at + kProgramHeader + 4 * static_cast<size_t>(i));
@@ -190,19 +237,35 @@ private:
     std::string* error_;
 };
 
-void putProgram(std::vector<uint8_t>& out, const ProgramValues& program, int32_t uniqueId,
-                int32_t pluginVersion) {
-    const int32_t count = static_cast<int32_t>(program.values.size());
+// 'CcnK', the size of the rest (of a file of 'size' bytes), the kind, the format version, the
+// plug-in's id and version and a count.
+void putHeader(std::vector<uint8_t>& out, int64_t size, const char* kind, int32_t version,
+               int32_t uniqueId, int32_t pluginVersion, int32_t count) {
     putMagic(out, "CcnK");
-    putWord(out, static_cast<uint32_t>(programBytes(count) - 8));
-    putMagic(out, "FxCk");
-    putWord(out, 1);
+    putWord(out, static_cast<uint32_t>(size - 8));
+    putMagic(out, kind);
+    putWord(out, static_cast<uint32_t>(version));
     putWord(out, static_cast<uint32_t>(uniqueId));
     putWord(out, static_cast<uint32_t>(pluginVersion));
     putWord(out, static_cast<uint32_t>(count));
+}
+
+void putName(std::vector<uint8_t>& out, const std::string& text) {
     char name[kNameBytes] = {};
-    std::memcpy(name, program.name.data(), std::min(program.name.size(), kNameBytes - 1));
+    std::memcpy(name, text.data(), std::min(text.size(), kNameBytes - 1));
     out.insert(out.end(), name, name + kNameBytes);
+}
+
+void putChunk(std::vector<uint8_t>& out, const std::vector<uint8_t>& chunk) {
+    putWord(out, static_cast<uint32_t>(chunk.size()));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+}
+
+void putProgram(std::vector<uint8_t>& out, const ProgramValues& program, int32_t uniqueId,
+                int32_t pluginVersion) {
+    const int32_t count = static_cast<int32_t>(program.values.size());
+    putHeader(out, programBytes(count), "FxCk", 1, uniqueId, pluginVersion, count);
+    putName(out, program.name);
     for (float v : program.values) {
         uint32_t bits;
         std::memcpy(&bits, &v, sizeof bits);
@@ -225,15 +288,30 @@ std::vector<uint8_t> bankBytes(const std::vector<ProgramValues>& programs, int32
     for (const ProgramValues& p : programs)
         size += programBytes(static_cast<int64_t>(p.values.size()));
     std::vector<uint8_t> out;
-    putMagic(out, "CcnK");
-    putWord(out, static_cast<uint32_t>(size - 8));
-    putMagic(out, "FxBk");
-    putWord(out, 1);
-    putWord(out, static_cast<uint32_t>(uniqueId));
-    putWord(out, static_cast<uint32_t>(pluginVersion));
-    putWord(out, static_cast<uint32_t>(programs.size()));
+    putHeader(out, size, "FxBk", 1, uniqueId, pluginVersion, static_cast<int32_t>(programs.size()));
     out.resize(kBankHeader, 0);
     for (const ProgramValues& p : programs) putProgram(out, p, uniqueId, pluginVersion);
+    return out;
+}
+
+std::vector<uint8_t> presetChunkBytes(const std::string& name, const std::vector<uint8_t>& chunk,
+                                      const ProgramFileShape& shape, int32_t pluginVersion) {
+    std::vector<uint8_t> out;
+    const int64_t size = static_cast<int64_t>(kPresetChunkSizeField + 4 + chunk.size());
+    putHeader(out, size, "FPCh", 1, shape.uniqueId, pluginVersion, shape.numParams);
+    putName(out, name);
+    putChunk(out, chunk);
+    return out;
+}
+
+std::vector<uint8_t> bankChunkBytes(const std::vector<uint8_t>& chunk, int32_t currentProgram,
+                                    const ProgramFileShape& shape, int32_t pluginVersion) {
+    std::vector<uint8_t> out;
+    const int64_t size = static_cast<int64_t>(kBankChunkSizeField + 4 + chunk.size());
+    putHeader(out, size, "FBCh", 2, shape.uniqueId, pluginVersion, shape.numPrograms);
+    putWord(out, static_cast<uint32_t>(currentProgram));
+    out.resize(kBankHeader, 0);
+    putChunk(out, chunk);
     return out;
 }
 

@@ -163,6 +163,21 @@ bool Plugin::programNameIndexed(int32_t index, std::string* name, int32_t catego
     return ok;
 }
 
+std::vector<uint8_t> Plugin::chunk(bool preset) {
+    void* data = nullptr;
+    const intptr_t size = dispatch(effGetChunk, preset ? 1 : 0, 0, &data);
+    if (!data || size <= 0) return {};
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+bool Plugin::setChunk(const std::vector<uint8_t>& bytes, bool preset) {
+    // The interface hands the bytes over as writable: the plug-in gets a copy of its own.
+    std::vector<uint8_t> data(bytes);
+    return dispatch(effSetChunk, preset ? 1 : 0, static_cast<intptr_t>(data.size()),
+                    data.empty() ? nullptr : data.data()) != 0;
+}
+
 void Plugin::processReplacing(float** inputs, float** outputs, int32_t frames) {
     effect_->processReplacing(effect_, inputs, outputs, frames);
 }

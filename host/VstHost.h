@@ -79,6 +79,13 @@ public:
     // The name of program index; false when the plug-in has none for it.
     bool programNameIndexed(int32_t index, std::string* name, int32_t category = 0);
 
+    // Chunks, for a plug-in whose programs are chunks (effFlagsProgramChunks): the current
+    // program's (preset) or the whole bank's, as the plug-in hands them out (empty when it
+    // gives none), and back to it (true when it took them).
+    bool programsAreChunks() const { return (flags() & effFlagsProgramChunks) != 0; }
+    std::vector<uint8_t> chunk(bool preset);
+    bool setChunk(const std::vector<uint8_t>& bytes, bool preset);
+
     // Audio and events
     void processReplacing(float** inputs, float** outputs, int32_t frames);
     void process(float** inputs, float** outputs, int32_t frames);

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <new>
 
+#include "StateRecord.h"
+
 namespace lv2adapter {
 
 namespace {
@@ -129,6 +131,8 @@ void Adapter::mapUrids(const LV2_URID_Map* map) {
     urid_.beatUnit = id(LV2_TIME__beatUnit);
     urid_.beatsPerBar = id(LV2_TIME__beatsPerBar);
     urid_.beatsPerMinute = id(LV2_TIME__beatsPerMinute);
+    urid_.chunk = id(LV2_ATOM__Chunk);
+    urid_.stateKey = id(kStateKey);
     mapped_ = urid_.sequence != 0;
 }
 
@@ -154,9 +158,14 @@ void Adapter::run(uint32_t frames) {
     // Ports stand in the parameters' order, so the core is told in index order.
     for (uint32_t port = lv2ports::kFirstControl; port < lv2ports::kEndOfControls; ++port) {
         const int32_t parameter = lv2ports::kPortParameter.of[port];
-        if (lv2ports::isControlInput(parameter) && controls_[port])
-            core_->parameter(0, parameter, *controls_[port]);
+        if (!lv2ports::isControlInput(parameter) || !controls_[port]) continue;
+        const float value = *controls_[port];
+        const bool same =
+            seen_[port].known && std::memcmp(&value, &seen_[port].value, sizeof value) == 0;
+        seen_[port] = {value, true};
+        if (!same && !adoptPorts_) core_->parameter(0, parameter, value);
     }
+    adoptPorts_ = false;
     if (mapped_) {
         // The two inputs' events in the order of their frames, MIDI first where they meet. Each
         // input declares one kind of event, but either kind is taken from either.
@@ -188,6 +197,31 @@ void Adapter::run(uint32_t frames) {
         if (lv2ports::isControlOutput(parameter) && controls_[port])
             *controls_[port] = core_->readout(parameter);
     }
+}
+
+LV2_State_Status Adapter::save(LV2_State_Store_Function store, LV2_State_Handle handle) const {
+    if (!mapped_ || !store) return LV2_STATE_ERR_NO_FEATURE;
+    uint8_t bytes[state_record::kSize];
+    state_record::write(core_->capture(), bytes);
+    return store(handle, urid_.stateKey, bytes, sizeof bytes, urid_.chunk,
+                 LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+LV2_State_Status Adapter::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
+    if (!mapped_ || !retrieve) return LV2_STATE_ERR_NO_FEATURE;
+    size_t size = 0;
+    uint32_t type = 0, flags = 0;
+    const void* value = retrieve(handle, urid_.stateKey, &size, &type, &flags);
+    // A state of port values alone (a preset of the bundle's, say) has nothing of ours: the
+    // ports carry it.
+    if (!value) return LV2_STATE_SUCCESS;
+    if (type != urid_.chunk) return LV2_STATE_ERR_BAD_TYPE;
+    state_record::State state;
+    if (!state_record::read(static_cast<const uint8_t*>(value), size, &state))
+        return LV2_STATE_ERR_UNKNOWN;
+    core_->restore(0, state);
+    adoptPorts_ = true;
+    return LV2_STATE_SUCCESS;
 }
 
 void Adapter::readPosition(uint32_t frame, const uint8_t* object, uint32_t size) {

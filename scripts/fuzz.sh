@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (build-fuzz/) and fuzzes for SECONDS in all. The effect's
-# target (brakvane_fuzz) has half the time; the state loads of our VST 3 and CLAP plug-ins
-# (brakvane_fuzz_vst3, brakvane_fuzz_clap), where the build makes them, share the other half. Each
-# first replays the inputs that found faults in it before (fuzz/regressions; fuzz/regressions-vst3
-# and fuzz/regressions-clap for the plug-ins', where there are any), then grows new inputs from its
-# seeds (fuzz/corpus, fuzz/corpus-vst3, fuzz/corpus-clap). Exits non-zero on a crash, a sanitizer
+# target (brakvane_fuzz) has half the time; the state loads — the VST 2 plug-in's chunk and our VST 3
+# and CLAP plug-ins' states (brakvane_fuzz_vst2chunk, brakvane_fuzz_vst3, brakvane_fuzz_clap), where
+# the build makes them — share the other half. Each first replays the inputs that found faults in
+# it before (fuzz/regressions, and fuzz/regressions-vst2chunk, -vst3 and -clap, where there are
+# any), then grows new inputs from its seeds (fuzz/corpus, fuzz/corpus-vst2chunk, -vst3, -clap). Exits non-zero on a crash, a sanitizer
 # report or a failed check; the input that did it is left in build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +34,7 @@ fuzz() {  # the target, its seconds, its name in fuzz/ (corpus, regressions), it
 }
 
 states=()
-for target in brakvane_fuzz_vst3 brakvane_fuzz_clap; do
+for target in brakvane_fuzz_vst2chunk brakvane_fuzz_vst3 brakvane_fuzz_clap; do
   if [ -x "$dir/$target" ]; then states+=("$target"); fi
 done
 share=$((seconds / 2 / (${#states[@]} > 0 ? ${#states[@]} : 1)))

@@ -24,6 +24,7 @@ MyVst::MyVst(audioMasterCallback audioMaster)
     setNumOutputs(2);
     hasVu(true);
     canProcessReplacing(true);
+    programsAreChunks(true);  // a host stores the state whole (getChunk), not value by value
     setUniqueID(identity::kUniqueId);
 
     // The filter's state and the smoothing start at 0.0 (Shared starts so).

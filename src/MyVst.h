@@ -10,6 +10,7 @@
 #include "ParameterTable.h"
 #include "Relaxed.h"
 #include "Shared.h"
+#include "StateRecord.h"
 #include "audioeffectx.h"
 
 static_assert(kProgramNameSize == kVstMaxProgNameLen, "a program name fills the host's buffer");
@@ -42,6 +43,9 @@ public:
     bool getProductString(char* text) override;
     int32_t getVendorVersion() override;
     int32_t canDo(char* text) override;
+    // The program chunk is the state record, the bank chunk the bank record (StateRecord.h).
+    int32_t getChunk(void** data, bool isPreset) override;
+    int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override;
 
     void process(float** inputs, float** outputs, int32_t sampleFrames) override;
 
@@ -91,6 +95,11 @@ public:
 private:
     // setProgram without asking the host to show the new values: construction's program 0.
     void apply_program(int32_t program);
+    // setParameter; unless always, a kSync or kSens that keeps its value sets nothing else off.
+    void set_parameter(int32_t index, float value, bool always);
+    state_record::State current_state();
+    // The state whole: its program, its name, then its values in index order (StateRecord.h).
+    void apply_state(const state_record::State& state);
     void start_block();
     void start_scramble_block();
     void run_block(float* const* inputs, float* const* outputs, int32_t sampleFrames);
@@ -98,4 +107,7 @@ private:
     void run_frames(float* const* inputs, float* const* outputs, int32_t sampleFrames);
 
     DumpWriter dumpWriter;
+    // What getChunk hands out: the host reads it until the next getChunk or the effect's close.
+    // It is the effect's own, so that no request of the host allocates.
+    uint8_t chunk[bank_record::kSize];
 };

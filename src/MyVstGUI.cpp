@@ -14,10 +14,16 @@ namespace {
 
 constexpr long kSwitchPositions = 3;
 
-// The Beat knob shows the division in effect: one of the seven steps 0, 1/6 ... 1.
+// The Beat knob shows the division in effect: one of the seven steps 0, 1/6 ... 1, the seven
+// marks around it, from the editor's opening on as after every change.
 float beatStep(float p) {
     const int32_t k = truncToInt(static_cast<double>(p) * 6.0f);
     return static_cast<float>(k / 6.0);
+}
+
+// What a control shows of its parameter's value.
+float shownOf(long index, float value) {
+    return kParameters[index].editor == EditorShows::beatStep ? beatStep(value) : value;
 }
 
 CRect rectOf(const layout::Control& row) {
@@ -123,7 +129,7 @@ bool MyVstGUI::open(void* ptr) {
     for (const layout::Control& row : layout::kControls) {
         CControl* control = std::visit([this, &row](auto member) { return create(member, row); },
                                        kMembers[memberRowOf(row.tag)].member);
-        control->setValue(effect->getParameter(static_cast<int32_t>(row.tag)));
+        control->setValue(shownOf(row.tag, effect->getParameter(static_cast<int32_t>(row.tag))));
         control->setTransparency(false);
         frame->addView(control);
     }
@@ -151,8 +157,7 @@ void MyVstGUI::setParameter(long index, float value) {
     const int row = layout::rowOf(index);
     if (row >= 0) {
         // Only parameters with a control are read: a read of the MIDI activity would lower it.
-        float shown = effect->getParameter(static_cast<int32_t>(index));
-        if (kParameters[index].editor == EditorShows::beatStep) shown = beatStep(shown);
+        const float shown = shownOf(index, effect->getParameter(static_cast<int32_t>(index)));
         pending[row].value.store(shown, std::memory_order_relaxed);
         pending[row].changed.store(true, std::memory_order_release);
     }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "MyVst.h"
 #include "MyVstChain.h"
@@ -18,19 +19,29 @@ int32_t beatDivisionOf(float v) {
     return static_cast<int32_t>(std::pow(2.0, n));
 }
 
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 int32_t wholeMs(float seconds, double perSecond) {
     return truncToInt(static_cast<double>(seconds) * perSecond);
 }
 
 }  // namespace
 
-void MyVst::setParameter(int32_t index, float v) {
+// A host that restores a session sets every parameter again, in an order of its own, after the
+// state that already holds them (Qtractor: the chunk, then each value): Sync or Sens set to the
+// value it holds must not undo the Attack, Release and LFO values restored before it. A program
+// change still applies them always.
+void MyVst::setParameter(int32_t index, float v) { set_parameter(index, v, false); }
+
+void MyVst::set_parameter(int32_t index, float v, bool always) {
     if (isParameter(index)) {
         const ParameterRow& row = kParameters[index];
+        const bool kept = row.value && sameBits(static_cast<float>(this->*row.value), v);
         if (row.value) this->*row.value = v;
         // What a setting derives or sets off besides its own value.
         switch (index) {
             case kSens:
+                if (kept && !always) break;
                 attackMs = wholeMs(v, 1000.0);
                 fAttack = v;
                 fRelease = v + v;
@@ -42,6 +53,7 @@ void MyVst::setParameter(int32_t index, float v) {
             case kMidiNoteRange: midiNoteRange = truncToInt(static_cast<double>(v) * 350.0); break;
             case kSync:
                 save_param_to_file();
+                if (kept && !always) break;
                 setParameter(kLfoRateMultiple, 0.0f);
                 setParameter(kLfoRate, 0.125f);
                 break;

@@ -32,7 +32,7 @@ void MyVst::apply_program(int32_t program) {
     for (int32_t index : kProgramOrder) {
         const ProgramField field = kParameters[index].field;
         if (kParameters[index].programClears) record.*field = 0.0f;
-        setParameter(index, record.*field);
+        set_parameter(index, record.*field, true);
     }
 }
 

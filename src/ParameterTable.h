@@ -45,6 +45,9 @@ constexpr int kParamTextSize = 16;    // room for every parameter text, the zero
 
 constexpr bool isParameter(int32_t index) { return index >= 0 && index < kNumParams; }
 constexpr bool isProgram(int32_t index) { return index >= 0 && index < kNumPrograms; }
+// The largest value a parameter takes: 1, but Release reaches 2, twice the largest Sens, which
+// sets it. The range the other formats' ports and parameters give.
+constexpr float largestValue(int32_t index) { return index == kRelease ? 2.0f : 1.0f; }
 
 // The parameter values as the effect stores them, and the integers the setter derives from them.
 // Any thread may set a parameter while the audio thread reads it: each is one relaxed store.

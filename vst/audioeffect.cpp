@@ -211,6 +211,11 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             if (editor) editor->idle();
             return 0;
         case effIdentify: return CCONST('N', 'v', 'E', 'f');
+        // index 1: the current program's chunk, 0: the bank's.
+        case effGetChunk: return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
+        case effSetChunk:
+            if (value < 0 || value > INT32_MAX) return 0;
+            return setChunk(ptr, static_cast<int32_t>(value), index != 0);
         default: return 0;
     }
 }

@@ -35,6 +35,13 @@ public:
     virtual void setProgramName(char* name) {}
     virtual void getProgramName(char* name) { *name = 0; }
 
+    // Programs and banks as chunks of bytes that only the effect reads (programsAreChunks).
+    // getChunk points *data at the effect's own bytes and answers their size; setChunk takes
+    // byteSize bytes and answers non-zero when it took them. isPreset: the current program's,
+    // otherwise the whole bank's. 0 for none.
+    virtual int32_t getChunk(void** data, bool isPreset = false) { return 0; }
+    virtual int32_t setChunk(void* data, int32_t byteSize, bool isPreset = false) { return 0; }
+
     // Texts of a parameter
     virtual void getParameterLabel(int32_t index, char* label) {}
     virtual void getParameterDisplay(int32_t index, char* text) {}
@@ -56,6 +63,8 @@ public:
     virtual void hasClip(bool state = true) { setFlag(effFlagsHasClip, state); }
     virtual void canMono(bool state = true) { setFlag(effFlagsCanMono, state); }
     virtual void canProcessReplacing(bool state = true) { setFlag(effFlagsCanReplacing, state); }
+    // The host saves and restores programs and banks through getChunk and setChunk.
+    virtual void programsAreChunks(bool state = true) { setFlag(effFlagsProgramChunks, state); }
     virtual void setInitialDelay(int32_t delay) { cEffect.initialDelay = delay; }
 
     // The editor; the effect owns it and deletes it with itself.

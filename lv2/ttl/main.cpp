@@ -140,6 +140,7 @@ const char* const kPrefixes =
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
     "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
@@ -170,14 +171,15 @@ std::string manifest(const std::string& uri, const std::string& binary, const Ui
 }
 
 // The UI needs the host's parent window and refuses without it. It takes idle calls, reports its
-// size and its gestures where the host offers the means, and is always the panel's size.
+// size and its gestures where the host offers the means, and is always the panel's size, which
+// the user cannot change. No ui:fixedSize: a host may then ignore the size the UI reports (MusE
+// 4.1 does, and gives the window none).
 std::string uiDescription(const Ui& ui) {
     std::ostringstream s;
     s << "<" << ui.uri << ">\n"
       << "\ta ui:X11UI ;\n"
       << "\tlv2:requiredFeature ui:parent ;\n"
-      << "\tlv2:optionalFeature ui:idleInterface , ui:resize , ui:touch , ui:fixedSize ,\n"
-      << "\t\tui:noUserResize ;\n"
+      << "\tlv2:optionalFeature ui:idleInterface , ui:resize , ui:touch , ui:noUserResize ;\n"
       << "\tlv2:extensionData ui:idleInterface .\n";
     return s.str();
 }
@@ -196,6 +198,7 @@ std::string description(const std::string& uri, const Identity& id, const Ui& ui
       << "\tlv2:microVersion " << id.version % 100 << " ;\n"
       << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
       << "\topts:supportedOption bufsz:maxBlockLength ;\n"
+      << "\tlv2:extensionData state:interface ;\n"
       << "\tui:ui <" << ui.uri << "> ;\n"
       << "\tlv2:port ";
     bool first = true;

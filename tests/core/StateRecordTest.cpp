@@ -1,8 +1,9 @@
-// The state record as bytes: the layout that every format stores, the round trip, and every kind
-// of record that is refused without touching the state it was to be read into.
+// The state record and the bank record as bytes: the layouts that the formats store, the round
+// trip, and every kind of record that is refused without touching what it was to be read into.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -155,4 +156,90 @@ TEST(StateRecord, RefusesAnythingButAWholeRecordOfThisVersionAndLeavesTheStateAl
     }
     State s;
     EXPECT_FALSE(state_record::read(nullptr, kSize, &s));
+}
+
+namespace {
+
+// A bank of a different value for every field of every program, and a name for each.
+bank_record::Bank sampleBank() {
+    bank_record::Bank bank;
+    for (int32_t p = 0; p < kNumPrograms; ++p) {
+        std::snprintf(bank.programs[p].name, kProgramNameSize, "Stored %d", p);
+        for (int32_t i = 0; i < kNumParams; ++i)
+            if (bank_record::programKeeps(i))
+                bank.programs[p].values[i] = static_cast<float>(p * kNumParams + i) / 1024.0f;
+    }
+    bank.current = sample();
+    return bank;
+}
+
+Bytes bankOf(const bank_record::Bank& bank) {
+    uint8_t bytes[bank_record::kSize];
+    bank_record::write(bank, bytes);
+    return Bytes(bytes, bytes + sizeof bytes);
+}
+
+constexpr size_t kProgramsAt = 16, kStoredSize = 24 + 4 * 18;
+constexpr size_t kStateAt = kProgramsAt + kNumPrograms * kStoredSize;
+
+}  // namespace
+
+TEST(BankRecord, IsTheHeaderTheSixteenStoredProgramsAndTheState) {
+    const bank_record::Bank bank = sampleBank();
+    const Bytes b = bankOf(bank);
+    ASSERT_EQ(b.size(), kStateAt + kSize);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "BRKB");
+    EXPECT_EQ(Bytes(b.begin() + 4, b.begin() + 16), (Bytes{1, 0, 0, 0, 16, 0, 0, 0, 18, 0, 0, 0}));
+    for (int32_t p = 0; p < kNumPrograms; ++p) {
+        const size_t at = kProgramsAt + p * kStoredSize;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[at])), bank.programs[p].name);
+        // The fields a program keeps, in index order.
+        size_t field = at + 24;
+        for (int32_t i = 0; i < kNumParams; ++i) {
+            if (!kParameters[i].field) continue;
+            EXPECT_EQ(wordAt(b, field), bitsOf(bank.programs[p].values[i])) << p << " " << i;
+            field += 4;
+        }
+        EXPECT_EQ(field, at + kStoredSize);
+    }
+    EXPECT_EQ(Bytes(b.begin() + kStateAt, b.end()), recordOf(bank.current));
+
+    bank_record::Bank back;
+    ASSERT_TRUE(bank_record::read(b.data(), b.size(), &back));
+    EXPECT_EQ(bankOf(back), b);
+    EXPECT_TRUE(same(back.current, bank.current));
+}
+
+TEST(BankRecord, RefusesAnythingButAWholeBankOfThisVersionAndLeavesTheBankAlone) {
+    const Bytes good = bankOf(sampleBank());
+    const struct {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+    } cases[] = {
+        {"no bytes", [](Bytes& b) { b.clear(); }},
+        {"one byte short", [](Bytes& b) { b.pop_back(); }},
+        {"the state missing", [](Bytes& b) { b.resize(kStateAt); }},
+        {"a byte after it", [](Bytes& b) { b.push_back(0); }},
+        {"another magic", [](Bytes& b) { b[3] = 'V'; }},
+        {"version 2", [](Bytes& b) { putWord(b, 4, 2); }},
+        {"15 programs", [](Bytes& b) { putWord(b, 8, 15); }},
+        {"19 fields", [](Bytes& b) { putWord(b, 12, 19); }},
+        {"a name without its zero",
+         [](Bytes& b) { std::fill_n(&b[kProgramsAt + 3 * kStoredSize], 24, 'n'); }},
+        {"a byte after a name's zero", [](Bytes& b) { b[kProgramsAt + 23] = 'n'; }},
+        {"a stored NaN", [](Bytes& b) { putWord(b, kProgramsAt + 24, 0x7FC00000); }},
+        {"a stored infinity", [](Bytes& b) { putWord(b, kStateAt - 4, 0x7F800000); }},
+        {"a state of program 16", [](Bytes& b) { putWord(b, kStateAt + 8, 16); }},
+        {"a state with a readout", [](Bytes& b) { putWord(b, kStateAt + valueAt(kVuRight), 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = good;
+        c.spoil(b);
+        bank_record::Bank untouched;
+        std::strcpy(untouched.programs[2].name, "as it was");
+        bank_record::Bank bank = untouched;
+        EXPECT_FALSE(bank_record::read(b.data(), b.size(), &bank));
+        EXPECT_EQ(bankOf(bank), bankOf(untouched));
+    }
 }

@@ -33,6 +33,11 @@ protected:
     void expectPanelShows(const std::vector<long>& frames, const std::string& what) {
         EXPECT_EQ(difference(fx.picture(), reference(frames)), "") << what;
     }
+    // What the control of a parameter shows of the effect's value: the Beat knob the step of the
+    // division in effect, every other control the value itself.
+    float shown(int32_t tag) {
+        return tag == kBeat ? stepOfDivision(fx.effect()) : fx.effect().getParameter(tag);
+    }
     Effect fx;
 };
 
@@ -68,7 +73,7 @@ TEST_F(EditorTest, OpenAddsTheSeventeenControlsInTheirOrderPlacesAndKinds) {
         EXPECT_EQ(c->getListener(),
                   static_cast<CControlListener*>(static_cast<MyVstGUI*>(&fx.editor())))
             << row;
-        EXPECT_EQ(c->getValue(), fx.effect().getParameter(expected.tag)) << row;
+        EXPECT_EQ(c->getValue(), shown(expected.tag)) << row;
         switch (expected.kind) {
             case layout::Kind::Knob:
                 EXPECT_NE(dynamic_cast<CAnimKnob*>(c), nullptr) << row;
@@ -89,7 +94,7 @@ TEST_F(EditorTest, OpenAddsTheSeventeenControlsInTheirOrderPlacesAndKinds) {
 TEST_F(EditorTest, TheFirstIdleDrawsThePanelWithEveryControlOverIt) {
     std::vector<long> frames;
     for (const layout::Control& c : layout::kControls)
-        frames.push_back(frameOf(c.kind, fx.effect().getParameter(c.tag)));
+        frames.push_back(frameOf(c.kind, shown(c.tag)));
     expectPanelShows(frames, "program 0");
 }
 
@@ -135,7 +140,7 @@ TEST_F(EditorTest, EachKindShowsTheFrameForItsValue) {
     }
 }
 
-TEST_F(EditorTest, TheBeatKnobShowsTheStepInEffectButOpenShowsTheStoredValue) {
+TEST_F(EditorTest, TheBeatKnobShowsTheStepInEffectFromTheOpeningOn) {
     const struct {
         float value;
         float shown;
@@ -157,8 +162,8 @@ TEST_F(EditorTest, TheBeatKnobShowsTheStepInEffectButOpenShowsTheStoredValue) {
     fx.effect().setParameter(kBeat, 0.55f);
     fx.open();
     fx.idle();
-    EXPECT_EQ(fx.control(kBeat)->getValue(), 0.55f);
-    EXPECT_EQ(fx.shownFrames()[layout::rowOf(kBeat)], 34);  // floor(0.55 x 62), not stepped
+    EXPECT_EQ(fx.control(kBeat)->getValue(), 0.5f);
+    EXPECT_EQ(fx.shownFrames()[layout::rowOf(kBeat)], 31);  // the step of 0.55, as after a change
     expectPanelShows(fx.shownFrames(), "beat after open");
 }
 
@@ -170,7 +175,7 @@ TEST_F(EditorTest, ValuesSetWhileClosedShowAtTheNextOpenOnFreshControls) {
     fx.open();
     EXPECT_NE(fx.frame(), nullptr);
     for (const layout::Control& c : layout::kControls)
-        EXPECT_EQ(fx.control(c.tag)->getValue(), fx.effect().getParameter(c.tag)) << c.tag;
+        EXPECT_EQ(fx.control(c.tag)->getValue(), shown(c.tag)) << c.tag;
     EXPECT_EQ(fx.control(kLfoRate)->getValue(), 0.125f);
     EXPECT_EQ(fx.control(kLfoRateMultiple)->getValue(), 0.0f);
     EXPECT_EQ(fx.control(kQ)->getValue(), 0.75f);
@@ -241,11 +246,8 @@ TEST_F(EditorTest, AProgramChangeMovesEveryControl) {
     for (int32_t program = 1; program < kNumPrograms; ++program) {
         fx.effect().setProgram(program);
         fx.idle();
-        for (const layout::Control& c : layout::kControls) {
-            const float expected =
-                c.tag == kBeat ? stepOfDivision(fx.effect()) : fx.effect().getParameter(c.tag);
-            EXPECT_EQ(fx.control(c.tag)->getValue(), expected) << program << " " << c.tag;
-        }
+        for (const layout::Control& c : layout::kControls)
+            EXPECT_EQ(fx.control(c.tag)->getValue(), shown(c.tag)) << program << " " << c.tag;
         expectPanelShows(fx.shownFrames(), "program " + std::to_string(program));
     }
 }

@@ -49,7 +49,7 @@ TEST_F(PanelToolTest, WritesTheEditorsPictureForTheProgramAndSettingsGiven) {
         fx.effect().setParameter(index, value);
     fx.open();
     fx.idle();
-    EXPECT_EQ(fx.shownFrames()[layout::rowOf(kBeat)], 34);  // as stored, like any open
+    EXPECT_EQ(fx.shownFrames()[layout::rowOf(kBeat)], 31);  // the step of 0.55, 1/8
     EXPECT_EQ(difference(readPng(out()), fx.picture()), "");
 
     ASSERT_EQ(panel(out()).status, 0);

@@ -1,6 +1,6 @@
 // The host library's program files against files put together byte by byte from the published
-// layout: it writes exactly those bytes, reads back what they hold, and refuses every damaged
-// file with its reason, reading nothing past its end.
+// layout, in the list form and the chunk form: it writes exactly those bytes, reads back what they
+// hold, and refuses every damaged file with its reason, reading nothing past its end.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -18,7 +18,8 @@ const vsthost::ProgramFileShape kBrakvane{static_cast<int32_t>(kBrakvaneId), kBr
 // Program p of a test bank: values that differ per index and per program, some outside 0 to 1
 // as a plug-in's readings may be.
 vsthost::ProgramValues testProgram(int p) {
-    vsthost::ProgramValues program{"Program " + std::to_string(p), {}};
+    vsthost::ProgramValues program;
+    program.name = "Program " + std::to_string(p);
     for (int i = 0; i < kBrakvaneParams; ++i)
         program.values.push_back(static_cast<float>(i * 16 + p) / 512.0f - (i == 5 ? 1.0f : 0.0f));
     program.values[12] = 2.0f;
@@ -94,6 +95,42 @@ TEST(ProgramFileTest, TakesAnyVersionOfThePlugin) {
     vsthost::ProgramValues read;
     std::string error;
     EXPECT_TRUE(vsthost::readPreset(file, kBrakvane, &read, &error)) << error;
+}
+
+// The chunk forms by hand, both ways: a program's name and chunk, a bank's chunk and the current
+// program that format 2 names. The counts are the plug-in's, written but not judged.
+TEST(ProgramFileTest, WritesAndReadsTheChunkForms) {
+    std::vector<uint8_t> chunk(300);
+    for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(i * 7);
+    const std::vector<uint8_t> preset =
+        presetChunk(kBrakvaneId, "In a chunk", kBrakvaneParams, chunk);
+    const std::vector<uint8_t> bank = bankChunk(kBrakvaneId, kBrakvanePrograms, chunk, 2, 11);
+    EXPECT_EQ(vsthost::presetChunkBytes("In a chunk", chunk, kBrakvane, 1), preset);
+    EXPECT_EQ(vsthost::bankChunkBytes(chunk, 11, kBrakvane, 1), bank);
+
+    std::string error;
+    vsthost::ProgramValues p;
+    ASSERT_TRUE(vsthost::readPreset(preset, kBrakvane, &p, &error)) << error;
+    EXPECT_TRUE(p.isChunk);
+    EXPECT_EQ(p.name, "In a chunk");
+    EXPECT_EQ(p.chunk, chunk);
+    EXPECT_TRUE(p.values.empty());
+    for (const auto& [version, current, expected] :
+         {std::tuple{1, 11, -1}, std::tuple{2, 11, 11}, std::tuple{2, 0, 0}}) {
+        SCOPED_TRACE("format " + std::to_string(version));
+        vsthost::BankValues b;
+        ASSERT_TRUE(vsthost::readBank(bankChunk(kBrakvaneId, 0, chunk, version, current), kBrakvane,
+                                      &b, &error))
+            << error;
+        EXPECT_TRUE(b.isChunk);
+        EXPECT_EQ(b.chunk, chunk);
+        EXPECT_EQ(b.currentProgram, expected);
+        EXPECT_TRUE(b.programs.empty());
+    }
+    // An empty chunk is the plug-in's to judge too.
+    ASSERT_TRUE(vsthost::readPreset(presetChunk(kBrakvaneId, "", 0, {}), kBrakvane, &p, &error))
+        << error;
+    EXPECT_TRUE(p.chunk.empty());
 }
 
 class DamagedFileTest : public ::testing::TestWithParam<DamagedFile> {};

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,88 @@ TEST_F(AdapterTest, APositionsPropertiesReachTheTransport) {
         c.write(transport);
         run(480);
         EXPECT_EQ(told(probe->calls), c.told) << c.what;
+    }
+}
+
+// Where each host's positions put the effect, as the hosts send them at 44100 Hz, 120 quarter
+// notes a minute in 4/4, in runs of 512 frames with the position at a run's start. Ardour and
+// jalv send the beat within the bar as barBeat, a fraction; Qtractor 0.9 sends, once per beat at
+// the first run past it, the bar's first beat as barBeat and the whole beat of the bar, from 1, as
+// beat, so that the fraction of the beat is the frames played since.
+TEST_F(AdapterTest, EachHostsPositionsGiveTheBarPositionTheyMean) {
+    using Key = lv2host::EventBuffer::Key;
+    struct Update {
+        int64_t frame;  // of the transport, and of the run it comes with
+        double bar, barBeat;
+        std::optional<double> beat;
+    };
+    auto qtractor = [](int64_t frame, double bar, double beat, double barBeat) {
+        return Update{frame, bar, barBeat, beat};
+    };
+    const double quarter = 22050.0;  // frames
+    const struct {
+        const char* host;
+        std::vector<Update> updates;
+        double ppq, barStart;  // in the run of the last update
+    } cases[] = {
+        {"Ardour, past the second beat", {{22528, 0, 22528 / quarter, {}}}, 22528 / quarter, 0.0},
+        {"jalv, past the second bar's start",
+         {{88576, 1, 88576 / quarter - 4, {}}},
+         88576 / quarter,
+         4.0},
+        {"Ardour, in the middle of a beat", {{0, 2, 1.5, {}}}, 9.5, 8.0},
+        {"a host that sends the beat from the song's start as well", {{0, 1, 0.5, 4.5}}, 4.5, 4.0},
+        {"Qtractor, past the second beat",
+         {qtractor(0, 0, 1, 0), qtractor(22528, 0, 2, 0)},
+         22528 / quarter,
+         0.0},
+        {"Qtractor, beat by beat past the second bar's start",
+         {qtractor(0, 0, 1, 0), qtractor(22528, 0, 2, 0), qtractor(44544, 0, 3, 0),
+          qtractor(66560, 0, 4, 0), qtractor(88576, 1, 1, 4)},
+         88576 / quarter,
+         4.0},
+        {"Qtractor, started in the middle of the second beat",
+         {qtractor(33280, 0, 2, 0)},
+         33280 / quarter,
+         0.0},
+        {"Qtractor, moved to a beat that neither the frames played nor the frame reach",
+         {qtractor(0, 0, 1, 0), qtractor(512, 3, 2, 12)},
+         13.0,
+         12.0},
+    };
+    for (const auto& c : cases) {
+        create(44100.0);
+        connectAll();
+        int64_t frame = 0;
+        for (const Update& u : c.updates) {
+            for (; frame < u.frame; frame += 512) run(512);
+            const auto f = static_cast<double>(u.frame);
+            if (u.beat)
+                transport.position(0, {{Key::frame, f},
+                                       {Key::speed, 1},
+                                       {Key::beatUnit, 4},
+                                       {Key::beatsPerBar, 4},
+                                       {Key::beatsPerMinute, 120},
+                                       {Key::bar, u.bar},
+                                       {Key::beat, *u.beat},
+                                       {Key::barBeat, u.barBeat}});
+            else
+                transport.position(0, {{Key::frame, f},
+                                       {Key::speed, 1},
+                                       {Key::beatUnit, 4},
+                                       {Key::beatsPerBar, 4},
+                                       {Key::beatsPerMinute, 120},
+                                       {Key::bar, u.bar},
+                                       {Key::barBeat, u.barBeat}});
+            probe->calls.clear();
+            run(512);
+            frame += 512;
+        }
+        const std::vector<Call> blocks = probe->of(Kind::block);
+        ASSERT_FALSE(blocks.empty()) << c.host;
+        ASSERT_TRUE(blocks.front().time) << c.host;
+        EXPECT_NEAR(blocks.front().time->ppqPos, c.ppq, 1e-9) << c.host;
+        EXPECT_EQ(blocks.front().time->barStartPos, c.barStart) << c.host;
     }
 }
 

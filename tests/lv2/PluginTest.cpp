@@ -44,11 +44,15 @@ Signal testSignal(size_t frames) {
 }
 
 // How the host plays: a 4/4 transport from the start of a bar, or none; blocks of this length.
+// The position is told once at the start, as Ardour and jalv tell a steady one (they repeat it
+// every run), or as Qtractor 0.9 tells it: at the first run of each beat, the bar's first beat as
+// barBeat and the beat within the bar, from 1, as beat.
 struct Playing {
     bool transport = true;
     float tempo = 120.0f;
     int64_t startBar = 1;
     uint32_t block = 512;
+    bool beatByBeat = false;
 };
 
 using Settings = std::map<int32_t, float>;  // parameter to value, applied in index order
@@ -89,7 +93,7 @@ protected:
         for (uint32_t p = lv2ports::kFirstControl; p < lv2ports::kEndOfControls; ++p)
             instance.connect(p, &controls[p]);
         instance.activate();
-        if (how.transport) {
+        if (how.transport && !how.beatByBeat) {
             const vsthost::SteadyTransport steady{kRate, how.tempo, how.startBar, true};
             lv2host::Position start;
             start.frame = static_cast<int64_t>(steady.at(0).samplePos);
@@ -99,11 +103,28 @@ protected:
         }
         std::vector<float> out;
         std::srand(1);  // as the renderer does: the scramble draws from rand()
+        double toldBeat = -1.0;
         for (size_t frame = 0; frame < in.frames(); frame += how.block) {
             const uint32_t n =
                 static_cast<uint32_t>(std::min<size_t>(how.block, in.frames() - frame));
             for (int c = 0; c < 2; ++c)
                 std::copy_n(in.channel[c].begin() + frame, n, buffer[c].begin());
+            const VstTimeInfo now =
+                vsthost::SteadyTransport{kRate, how.tempo, how.startBar, true}.at(
+                    static_cast<int64_t>(frame));
+            if (how.transport && how.beatByBeat && std::floor(now.ppqPos) != toldBeat) {
+                using Key = lv2host::EventBuffer::Key;
+                toldBeat = std::floor(now.ppqPos);
+                const double bar = std::floor(toldBeat / 4.0);
+                transport.position(0, {{Key::frame, now.samplePos},
+                                       {Key::speed, 1},
+                                       {Key::bar, bar},
+                                       {Key::beat, toldBeat - 4.0 * bar + 1.0},
+                                       {Key::barBeat, 4.0 * bar},
+                                       {Key::beatUnit, 4},
+                                       {Key::beatsPerBar, 4},
+                                       {Key::beatsPerMinute, how.tempo}});
+            }
             instance.run(n);
             transport.clear();
             for (uint32_t i = 0; i < n; ++i)
@@ -251,7 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
         SoundCase{"EnvelopeWithoutTransport",
                   {{kModSource, 1.0f}, {kSens, 0.3f}, {kReverseEnv, 1.0f}, {kFilterType, 0.0f}},
                   {false, 120.0f, 1, 64}},
-        SoundCase{"ScrambleWithoutTransport", {}, {false, 120.0f, 1, 1}}),
+        SoundCase{"ScrambleWithoutTransport", {}, {false, 120.0f, 1, 1}},
+        SoundCase{"SynchronisedLfoAndScrambleAt180ToldBeatByBeatFromBar2",
+                  {{kModSource, 0.5f}, {kSync, 1.0f}, {kLfoRate, 0.5f}, {kScrambleDry, 1.0f}},
+                  {true, 180.0f, 2, 512, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A preset is what a host reads from the bundle and writes into the ports; the program is what a

@@ -117,6 +117,32 @@ TEST_F(ToolsTest, Lv2lsListsThePluginByUriAndByName) {
     EXPECT_EQ(r.out, std::string(identity::kEffectName) + "\n");
 }
 
+// The renderer's --set takes, for every control input, the range of its LV2 port: its maximum,
+// and nothing past it.
+TEST_F(ToolsTest, TheRenderersSetTakesEachControlPortsRange) {
+    lv2host::UridMap map;
+    Bundle bundle(BRAKVANE_LV2_BUNDLE, identity::kLv2Uri, map);
+    ASSERT_TRUE(bundle.found());
+    std::vector<std::string> render = testing_support::programCommand(BRAKVANE_RENDER);
+    render.insert(render.end(), {"--list", "--set"});
+    int wider = 0;
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (!lv2ports::isControlInput(i)) continue;
+        const uint32_t port = lv2ports::portOf(i);
+        const float maximum = bundle.maximum(port);
+        ASSERT_EQ(bundle.minimum(port), 0.0f) << kParameters[i].symbol;
+        wider += maximum > 1.0f;
+        char value[32];
+        for (const float v : {maximum, std::nextafter(maximum, 3.0f)}) {
+            std::snprintf(value, sizeof value, "%d=%.9g", i, static_cast<double>(v));
+            std::vector<std::string> args = render;
+            args.push_back(value);
+            EXPECT_EQ(run(args).code, v == maximum ? 0 : 2) << value;
+        }
+    }
+    EXPECT_EQ(wider, 1);  // Release
+}
+
 TEST_F(ToolsTest, Lv2infoShowsTheMakerEveryPortAndEveryPreset) {
     const Outcome r = run({"lv2info", identity::kLv2Uri});
     ASSERT_EQ(r.code, 0) << r.out;

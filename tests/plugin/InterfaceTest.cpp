@@ -47,9 +47,10 @@ TEST_F(PluginTest, AnnouncesStereoTheTablesProgramsAndParametersAndFlags) {
     EXPECT_EQ(e->numOutputs, 2);
     EXPECT_EQ(e->numPrograms, kNumPrograms);
     EXPECT_EQ(e->numParams, kNumParams);
-    EXPECT_EQ(e->flags & (effFlagsHasVu | effFlagsCanReplacing),
-              effFlagsHasVu | effFlagsCanReplacing);
-    EXPECT_EQ(e->flags & (effFlagsProgramChunks | effFlagsIsSynth | effFlagsCanDoubleReplacing), 0);
+    // Programs are chunks: hosts store the state whole rather than value by value.
+    EXPECT_EQ(e->flags & (effFlagsHasVu | effFlagsCanReplacing | effFlagsProgramChunks),
+              effFlagsHasVu | effFlagsCanReplacing | effFlagsProgramChunks);
+    EXPECT_EQ(e->flags & (effFlagsIsSynth | effFlagsCanDoubleReplacing), 0);
     EXPECT_EQ(e->ioRatio, 1.0f);
     EXPECT_EQ(e->processDoubleReplacing, nullptr);
     EXPECT_EQ(plugin->program(), 0);

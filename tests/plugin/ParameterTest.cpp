@@ -156,6 +156,7 @@ TEST_F(PluginTest, SensAttackAndReleaseDeriveWholeMilliseconds) {
     EXPECT_EQ(plugin->parameterDisplay(kAttack), "     19");
     EXPECT_EQ(plugin->parameterDisplay(kRelease), "     19");
 
+    plugin->setParameter(kSens, 0.5f);  // so that the next is a change
     plugin->setParameter(kSens, 0.055f);
     EXPECT_EQ(plugin->getParameter(kSens), 0.055f);
     EXPECT_EQ(plugin->getParameter(kAttack), 0.055f);
@@ -365,6 +366,7 @@ TEST_F(PluginTest, FreqDisplayFollowsTheSampleRate) {
 
 TEST_F(PluginTest, SyncResetsTheLfoRateAndMultipleWhateverItsValue) {
     for (float sync : {0.0f, 1.0f, 0.5f, kNaN}) {
+        plugin->setParameter(kSync, 0.25f);  // so that the next is a change
         plugin->setParameter(kLfoRate, 0.9f);
         plugin->setParameter(kLfoRateMultiple, 1.0f);
         plugin->setParameter(kSync, sync);
@@ -375,4 +377,31 @@ TEST_F(PluginTest, SyncResetsTheLfoRateAndMultipleWhateverItsValue) {
         EXPECT_EQ(plugin->getParameter(kLfoRate), 0.125f);
         EXPECT_EQ(plugin->getParameter(kLfoRateMultiple), 0.0f);
     }
+}
+
+// Hosts set every value again after restoring a state that already holds them, in an order of
+// their own (Qtractor: the chunk, then each parameter): Sync or Sens set to the value it holds
+// leaves what it would set alone. A program change sets them off all the same.
+TEST_F(PluginTest, SyncOrSensSetToTheValueItHoldsSetsNothingOff) {
+    for (float sync : {0.0f, 1.0f, kNaN}) {
+        plugin->setParameter(kSync, sync);
+        plugin->setParameter(kLfoRate, 0.9f);
+        plugin->setParameter(kLfoRateMultiple, 1.0f);
+        plugin->setParameter(kSync, sync);
+        EXPECT_EQ(plugin->getParameter(kLfoRate), 0.9f) << sync;
+        EXPECT_EQ(plugin->getParameter(kLfoRateMultiple), 1.0f) << sync;
+    }
+    plugin->setParameter(kSens, 0.3f);
+    plugin->setParameter(kAttack, 0.02f);
+    plugin->setParameter(kRelease, 0.7f);
+    plugin->setParameter(kSens, 0.3f);
+    EXPECT_EQ(plugin->getParameter(kAttack), 0.02f);
+    EXPECT_EQ(plugin->getParameter(kRelease), 0.7f);
+
+    // Program 0 holds Sync 0 and its LFO Rate; Sync as it stands still resets the LFO.
+    plugin->setProgram(0);
+    plugin->setParameter(kLfoRate, 0.9f);
+    plugin->setProgram(0);
+    EXPECT_EQ(plugin->getParameter(kLfoRate), 0.125f);
+    EXPECT_EQ(plugin->getParameter(kLfoRateMultiple), 0.0f);
 }

@@ -1,12 +1,14 @@
-// Program files through the renderer: saved and loaded back they give the same plug-in (the same
-// --list) and the same render, sample for sample, bit for bit; a file written here by hand from the
-// published layout loads as the values it holds; the settings apply in their documented order
-// whatever the command line's; every damaged file is refused with exit 9, and nothing is written.
+// Program files through the renderer: saved (ours as chunks) and loaded back they give the same
+// plug-in (the same --list) and the same render, sample for sample, bit for bit; a file of values
+// written here by hand from the published layout loads as the values it holds; the settings apply
+// in their documented order whatever the command line's; every damaged file, and every chunk the
+// plug-in does not take, is refused with exit 9, and nothing is written.
 #include <fstream>
 #include <sstream>
 
 #include "ProgramFileBytes.h"
 #include "RendererSupport.h"
+#include "StateRecord.h"
 
 namespace render_test {
 namespace {
@@ -80,17 +82,16 @@ TEST_F(Presets, SavedAndLoadedGiveTheSameRenderAndListing) {
     EXPECT_TRUE(render(settings + std::vector<std::string>{"--save-preset", path("p.fxp")},
                        "saving.wav") == plain)
         << "saving changed what is heard";
-    EXPECT_EQ(testing_support::readFile(path("p.fxp")).size(), 56u + 4 * kNumParams);
+    // Our programs are chunks: the file holds the state record after its header.
+    EXPECT_EQ(testing_support::readFile(path("p.fxp")).size(), 60u + state_record::kSize);
     EXPECT_TRUE(render({"--preset", path("p.fxp")}, "loaded.wav") == plain);
     EXPECT_FALSE(render({"--program", "Funky"}, "funky.wav") == plain)
         << "the settings are not heard";
 
     const std::string expected = listing(settings);
     EXPECT_EQ(listing({"--program", "1", "--preset", path("p.fxp")}), expected);
-    // Loaded into another program, that one takes the preset's name and values.
-    const std::string intoFirst = listing({"--preset", path("p.fxp")});
-    EXPECT_EQ(parameterRows(intoFirst), parameterRows(expected));
-    EXPECT_NE(intoFirst.find("*   0  Funky\n    1  Funky\n"), std::string::npos) << intoFirst;
+    // The chunk holds its program: loaded on another one, it returns to Funky.
+    EXPECT_EQ(listing({"--program", "5", "--preset", path("p.fxp")}), expected);
 }
 
 TEST_F(Presets, BankSavedAndLoadedGivesEveryProgramBack) {
@@ -100,8 +101,7 @@ TEST_F(Presets, BankSavedAndLoadedGivesEveryProgramBack) {
     EXPECT_TRUE(render(settings + std::vector<std::string>{"--save-bank", path("b.fxb")},
                        "saving.wav") == plain)
         << "saving, which selects every program, changed what is heard";
-    EXPECT_EQ(testing_support::readFile(path("b.fxb")).size(),
-              156u + kNumPrograms * (56 + 4 * kNumParams));
+    EXPECT_EQ(testing_support::readFile(path("b.fxb")).size(), 160u + bank_record::kSize);
     EXPECT_TRUE(render({"--bank", path("b.fxb"), "--program", "2"}, "loaded.wav") == plain);
     EXPECT_EQ(listing({"--bank", path("b.fxb"), "--program", "scram"}), listing(settings));
     for (int p = 0; p < kNumPrograms; ++p) {
@@ -115,13 +115,14 @@ TEST_F(Presets, BankSavedAndLoadedGivesEveryProgramBack) {
 TEST_F(Presets, SavingAloneWritesTheFilesAndSaysSo) {
     const std::string out = succeed(
         {"--program", "Morvo", "--save-preset", path("p.fxp"), "--save-bank", path("b.fxb")});
-    const std::string parameters = std::to_string(kNumParams) + " parameters\n";
-    EXPECT_EQ(out, path("p.fxp") + ": program \"Morvo\", " + parameters + path("b.fxb") + ": " +
-                       std::to_string(kNumPrograms) + " programs of " + parameters);
+    const std::string program = "a chunk of " + std::to_string(state_record::kSize) + " bytes\n";
+    EXPECT_EQ(out, path("p.fxp") + ": program \"Morvo\", " + program + path("b.fxb") + ": " +
+                       std::to_string(kNumPrograms) + " programs in a chunk of " +
+                       std::to_string(bank_record::kSize) + " bytes\n");
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"b.fxb", "in.wav", "p.fxp"}));
     const Outcome r = run({"--save-preset", path("q.fxp"), path("in.wav"), path("out.wav")});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("\n" + path("q.fxp") + ": program \"Scr1\", " + parameters),
+    EXPECT_NE(r.out.find("\n" + path("q.fxp") + ": program \"Scr1\", " + program),
               std::string::npos)
         << r.out;
     // The same header for either; each with the name of its program.
@@ -264,6 +265,54 @@ TEST_F(Presets, ApplyInTheirOrderWhateverTheCommandLine) {
     const Outcome wrong = run({"--preset", path("probe.fxp"), "--list"});
     EXPECT_EQ(wrong.code, 9);
     EXPECT_NE(wrong.err.find("'Prbe'"), std::string::npos) << wrong.err;
+}
+
+// A program renamed by a file of values stands in the bank's chunk under its new name, which
+// --program finds once the chunk is loaded.
+TEST_F(Presets, ABankChunkNamesItsProgramsAsThePluginHoldsThem) {
+    writeBytes(path("named.fxp"),
+               program_bytes::preset(program_bytes::kBrakvaneId, "Renamed",
+                                     std::vector<uint32_t>(kNumParams, floatBits(0.25f))));
+    succeed({"--program", "5", "--preset", path("named.fxp"), "--save-bank", path("b.fxb")});
+    const std::string renamed = listing({"--bank", path("b.fxb"), "--program", "renamed"});
+    EXPECT_NE(renamed.find("*   5  Renamed\n"), std::string::npos) << renamed;
+    EXPECT_NE(freqRow(renamed).find(" 0.250000 "), std::string::npos) << renamed;
+    const std::string other = listing({"--bank", path("b.fxb"), "--program", "Morvo"});
+    EXPECT_NE(other.find("    5  Renamed\n*   6  Morvo\n"), std::string::npos) << other;
+    EXPECT_EQ(run({"--bank", path("b.fxb"), "--program", "Woaww", "--list"}).code, 8)
+        << "the bank's names replace the plug-in's";
+}
+
+// A chunk for a plug-in whose programs are not chunks, and one that ours refuses.
+TEST_F(Presets, ChunksThePluginDoesNotTakeAreRefused) {
+    using program_bytes::kProbeId;
+    writeBytes(path("probe.fxp"),
+               program_bytes::presetChunk(kProbeId, "Chunk", 3, std::vector<uint8_t>(8, 1)));
+    writeBytes(path("probe.fxb"),
+               program_bytes::bankChunk(kProbeId, 3, std::vector<uint8_t>(8, 1)));
+    writeBytes(path("junk.fxp"), program_bytes::goodPresetChunk());
+    writeBytes(path("junk.fxb"), program_bytes::goodBankChunk());
+    const std::string kNotChunks =
+        "holds an opaque chunk, and the plug-in's programs are not chunks";
+    const struct {
+        std::vector<std::string> args;
+        std::string file, reason;
+    } cases[] = {
+        {{"--plugin", PROBE_PLUGIN, "--preset", path("probe.fxp")}, "probe.fxp", kNotChunks},
+        {{"--plugin", PROBE_PLUGIN, "--bank", path("probe.fxb")}, "probe.fxb", kNotChunks},
+        {{"--preset", path("junk.fxp")}, "junk.fxp", "the plug-in refused its chunk"},
+        {{"--bank", path("junk.fxb")}, "junk.fxb", "the plug-in refused its chunk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome r = run(c.args + std::vector<std::string>{"--save-preset", path("p.fxp"),
+                                                                path("in.wav"), path("out.wav")});
+        EXPECT_EQ(r.code, 9) << r.err;
+        EXPECT_EQ(r.err, "brakvane-render: " + path(c.file) + ": " + c.reason + "\n");
+        EXPECT_EQ(
+            listFolder(dir.path()),
+            (std::vector<std::string>{"in.wav", "junk.fxb", "junk.fxp", "probe.fxb", "probe.fxp"}));
+    }
 }
 
 class DamagedFiles : public RendererTest,

@@ -290,6 +290,39 @@ TEST_F(Settings, NamesAsTypedRenderAsTheirIndex) {
     }
 }
 
+// --set takes each parameter's range, the one its LV2 port gives: 0 to 1, Release 0 to 2 (a
+// program sets it to twice the Sens); a value past it is refused with the range, before playing.
+TEST_F(Settings, SetTakesEachParametersRangeAndRefusesWhatLiesPastIt) {
+    const struct {
+        const char* setting;
+        int code;
+        const char* shows;  // the parameter's row, or the message
+    } cases[] = {
+        {"release=1.25", 0, "\n +12 +Release +1\\.250000 "},
+        {"Release=2", 0, "\n +12 +Release +2\\.000000 "},
+        {"12=0", 0, "\n +12 +Release +0\\.000000 "},
+        {"release=2.001", 2, "--set release=2.001: 2.001 is not a number from 0 to 2"},
+        {"attack=1.25", 2, "--set attack=1.25: 1.25 is not a number from 0 to 1"},
+        {"sens=1", 0, "\n +2 +Sens +1\\.000000 "},
+        {"sens=1.5", 2, "1.5 is not a number from 0 to 1"},
+        {"freq=1.0001", 2, "1.0001 is not a number from 0 to 1"},
+        {"freq=-0.1", 2, "-0.1 is not a number from 0"},
+        {"freq=1e39", 2, "1e39 is not a number from 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const Outcome r = run({"--list", "--set", c.setting});
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (c.code == 0)
+            EXPECT_TRUE(std::regex_search(r.out, std::regex(c.shows))) << r.out;
+        else
+            EXPECT_NE(r.err.find(c.shows), std::string::npos) << r.err;
+    }
+    // Another plug-in's parameters take 0 to 1.
+    const Outcome other = run({"--list", "--plugin", PROBE_PLUGIN, "--set", "0=1.25"});
+    EXPECT_EQ(other.code, 2) << other.err;
+}
+
 // A name spelt as the plug-in spells it (in any case) wins over one whose letters only match;
 // letters that match two names find neither.
 TEST_F(Settings, ANameSpeltSoWinsOverOneOfTheSameLetters) {

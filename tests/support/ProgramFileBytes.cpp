@@ -94,6 +94,63 @@ std::vector<uint8_t> bank(uint32_t id, const std::vector<std::vector<uint8_t>>& 
     return out;
 }
 
+namespace {
+
+// The header up to the count, as the list forms have it.
+void putHeader(std::vector<uint8_t>& out, size_t size, const char (&kind)[5], int32_t version,
+               uint32_t id, int32_t count) {
+    putMagic(out, "CcnK");
+    putWord(out, static_cast<uint32_t>(size - 8));
+    putMagic(out, kind);
+    putWord(out, static_cast<uint32_t>(version));
+    putWord(out, id);
+    putWord(out, 1);
+    putWord(out, static_cast<uint32_t>(count));
+}
+
+}  // namespace
+
+std::vector<uint8_t> presetChunk(uint32_t id, const std::string& name, int32_t count,
+                                 const std::vector<uint8_t>& chunk) {
+    std::vector<uint8_t> out;
+    putHeader(out, 60 + chunk.size(), "FPCh", 1, id, count);
+    std::vector<uint8_t> field(28, 0);
+    std::memcpy(field.data(), name.data(), std::min<size_t>(name.size(), 28));
+    out.insert(out.end(), field.begin(), field.end());
+    putWord(out, static_cast<uint32_t>(chunk.size()));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    return out;
+}
+
+std::vector<uint8_t> bankChunk(uint32_t id, int32_t count, const std::vector<uint8_t>& chunk,
+                               int32_t version, int32_t currentProgram) {
+    std::vector<uint8_t> out;
+    putHeader(out, kBankHeader + 4 + chunk.size(), "FBCh", version, id, count);
+    if (version >= 2) putWord(out, static_cast<uint32_t>(currentProgram));
+    out.resize(kBankHeader, 0);
+    putWord(out, static_cast<uint32_t>(chunk.size()));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    return out;
+}
+
+namespace {
+
+std::vector<uint8_t> someChunk() {
+    std::vector<uint8_t> chunk(40);
+    for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(i * 37 + 1);
+    return chunk;
+}
+
+}  // namespace
+
+std::vector<uint8_t> goodPresetChunk() {
+    return presetChunk(kBrakvaneId, "Chunk", kBrakvaneParams, someChunk());
+}
+
+std::vector<uint8_t> goodBankChunk() {
+    return bankChunk(kBrakvaneId, kBrakvanePrograms, someChunk(), 2, 3);
+}
+
 std::vector<uint8_t> goodPreset() {
     return preset(kBrakvaneId, "Good", values(kBrakvaneParams, 0.5f));
 }
@@ -138,8 +195,9 @@ std::vector<DamagedFile> damagedFiles() {
     cases.push_back({"BankMagic", true, withMagic(b, 0, "ccnK"), "'CcnK'"});
     cases.push_back({"PresetKind", false, withMagic(p, 8, "FxCx"), "kind"});
     cases.push_back({"BankKind", true, withMagic(b, 8, "FXBK"), "kind"});
-    cases.push_back({"PresetChunk", false, withMagic(p, 8, "FPCh"), "chunk"});
-    cases.push_back({"BankChunk", true, withMagic(b, 8, "FBCh"), "chunk"});
+    // A list form's bytes under a chunk form's kind: what stands in the chunk's size is a value.
+    cases.push_back({"PresetChunkOfValues", false, withMagic(p, 8, "FPCh"), "chunk size"});
+    cases.push_back({"BankChunkOfPrograms", true, withMagic(b, 8, "FBCh"), "chunk size"});
     cases.push_back({"BankGivenAsPreset", false, b, "bank"});
     cases.push_back({"PresetGivenAsBank", true, p, "not a bank"});
     cases.push_back({"PresetVersion0", false, withWord(p, 12, 0), "format version 0"});
@@ -232,6 +290,32 @@ std::vector<DamagedFile> damagedFiles() {
         {"PresetMinusInfinity", false, withWord(p, 56, 0xFF800000), "parameter 0 is infinite"});
     cases.push_back({"BankNaN", true, withWord(b, kBankHeader + 9 * kProgramSize + 56, nan),
                      "program 9: the value of parameter 0 is not a number"});
+
+    // The chunk forms: the chunk's size must end the file; ids and versions as in the list form.
+    const std::vector<uint8_t> pc = goodPresetChunk(), bc = goodBankChunk();
+    for (size_t at : {size_t{28}, size_t{56}, size_t{58}, size_t{60}, size_t{80}, pc.size() - 1})
+        cases.push_back({"PresetChunkCutAt" + std::to_string(at), false, cut(pc, at), "cut short"});
+    for (size_t at : {kBankHeader, kBankHeader + 2, kBankHeader + 4, bc.size() - 1})
+        cases.push_back({"BankChunkCutAt" + std::to_string(at), true, cut(bc, at), "cut short"});
+    cases.push_back({"PresetChunkSizeLarger", false, withWord(pc, 56, 41),
+                     "cut short: its chunk size says 41 bytes, 40 follow it"});
+    cases.push_back({"PresetChunkSizeSmaller", false, withWord(pc, 56, 39),
+                     "its chunk size says 39 bytes, 40 follow it"});
+    cases.push_back({"PresetChunkSizeNegative", false, withWord(pc, 56, 0xFFFFFFFF),
+                     "its chunk size says -1 bytes"});
+    cases.push_back({"BankChunkSizeSmaller", true, withWord(bc, kBankHeader, 0),
+                     "its chunk size says 0 bytes, 40 follow it"});
+    cases.push_back({"PresetChunkOfAnotherPlugin", false, withWord(pc, 16, kProbeId), "'Prbe'"});
+    cases.push_back({"BankChunkOfAnotherPlugin", true, withWord(bc, 16, kProbeId), "'Prbe'"});
+    cases.push_back({"PresetChunkVersion3", false, withWord(pc, 12, 3), "format version 3"});
+    cases.push_back({"BankChunkVersion0", true, withWord(bc, 12, 0), "format version 0"});
+    cases.push_back({"BankChunkCurrentProgramPastTheEnd", true, withWord(bc, 28, kBrakvanePrograms),
+                     "as its current one"});
+    cases.push_back({"BankChunkGivenAsPreset", false, bc, "holds a bank of programs ('FBCh')"});
+    cases.push_back({"PresetChunkGivenAsBank", true, pc, "holds one program ('FPCh'), not a bank"});
+    cases.push_back({"BankProgramIsAChunk", true,
+                     withMagic(b, kBankHeader + 7 * kProgramSize + 8, "FPCh"),
+                     "program 7: holds an opaque chunk"});
     return cases;
 }
 

@@ -29,9 +29,21 @@ std::vector<uint8_t> preset(uint32_t id, const std::string& name,
 std::vector<uint8_t> bank(uint32_t id, const std::vector<std::vector<uint8_t>>& programs,
                           int32_t version = 1, int32_t currentProgram = 0);
 
+// The chunk forms. One program: 'CcnK', the size of the rest, 'FPCh', format version 1, id,
+// plug-in version 1, count, the name in 28 bytes, the chunk's size, the chunk. A bank: 'CcnK',
+// the size of the rest, 'FBCh', format version (the current program as in 'FxBk'), id, plug-in
+// version 1, count, 128 reserved bytes, the chunk's size, the chunk.
+std::vector<uint8_t> presetChunk(uint32_t id, const std::string& name, int32_t count,
+                                 const std::vector<uint8_t>& chunk);
+std::vector<uint8_t> bankChunk(uint32_t id, int32_t count, const std::vector<uint8_t>& chunk,
+                               int32_t version = 1, int32_t currentProgram = 0);
+
 // Brakvane's shape with every value 0.5 (program p's values p / kBrakvanePrograms in a bank).
 std::vector<uint8_t> goodPreset();
 std::vector<uint8_t> goodBank();
+// Brakvane's shape holding a chunk of 40 bytes (which the file does not judge).
+std::vector<uint8_t> goodPresetChunk();
+std::vector<uint8_t> goodBankChunk();
 
 struct DamagedFile {
     std::string name;

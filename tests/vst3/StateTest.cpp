@@ -103,6 +103,27 @@ TEST_F(StateTest, AStateRoundTripsThroughAnotherInstance) {
             << kParameters[i].id;
 }
 
+// The VST 2 plug-in's program chunk is the same record: the component's state of an effect equals
+// the chunk of the VST 2 plug-in that holds the same, and each takes the other's bytes.
+TEST_F(StateTest, TheStateIsTheVst2PluginsProgramChunk) {
+    auto vst2 = testing_support::loadPlugin(state.path());
+    ASSERT_NE(vst2, nullptr);
+    EXPECT_EQ(plugin->state(), vst2->chunk(true)) << "as they start";
+
+    vst2->setProgram(10);
+    vst2->setProgramName("Saved");
+    for (int32_t i = 0; i < kNumParams; ++i)
+        if (state_record::restoresValue(i)) vst2->setParameter(i, awkward().values[i]);
+    const Bytes chunk = vst2->chunk(true);
+    ASSERT_EQ(plugin->setState(chunk), kResultOk);
+    EXPECT_EQ(plugin->state(), chunk);
+
+    auto other = testing_support::loadPlugin(state.path());
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->setChunk(plugin->state(), true));
+    EXPECT_EQ(other->chunk(true), chunk);
+}
+
 TEST_F(StateTest, AStreamThatHandsItsBytesOverInPartsIsReadWhole) {
     StreamInParts stream(recordOf(awkward()), 5);
     ASSERT_EQ(plugin->component->setState(&stream), kResultOk);

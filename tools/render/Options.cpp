@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "Failure.h"
 
@@ -56,23 +57,29 @@ Options:
                      of, loaded through its preset-load
   --set NAME=VALUE   set a parameter, by its name (any case, spaces or not: "Bit Crusher",
                      bitcrusher) or index (a VST 3 or CLAP plug-in's: its title or name, or
-                     its id), to VALUE from 0 to 1 (a CLAP plug-in's over its range: its minimum
-                     plus VALUE times the range); repeatable; applied after the program, in the
-                     order given; --list shows the names
-  --bank FILE        load a bank of programs (.fxb): each program's name and values; then
-                     --program chooses the one that plays, by number or by its name in the
-                     bank (default: the bank's current program if it names one, else 0)
+                     its id), to VALUE from 0 to 1 (Brakvane's VST 2 Release from 0 to 2, twice
+                     the Sens; a CLAP plug-in's over its range: its minimum plus VALUE times the
+                     range); repeatable; applied after the program, in the order given; --list
+                     shows the names
+  --bank FILE        load a bank of programs (.fxb): each program's name and values, or the
+                     bank's chunk; then --program chooses the one that plays, by number or by
+                     its name in the bank (default: the bank's current program if it names
+                     one, else 0; after a chunk, the program the plug-in is left on)
   --preset FILE      load one program (.fxp) into the current program: its name, then every
-                     parameter's value in index order, as a host loads it; for a VST 3
-                     plug-in a .vstpreset file: its component's state (and its controller's),
-                     which holds the program too; for a CLAP plug-in a file of its state as
-                     its state extension saves it (any name but .fxp, .fxb and .vstpreset)
+                     parameter's value in index order, as a host loads it; or its chunk,
+                     which the plug-in restores as it holds it (Brakvane: with the program it
+                     was saved on); for a VST 3 plug-in a .vstpreset file: its component's
+                     state (and its controller's), which holds the program too; for a CLAP
+                     plug-in a file of its state as its state extension saves it (any name but
+                     .fxp, .fxb and .vstpreset)
   --save-preset FILE write the current program, as the plug-in holds it after all the other
-                     options and before playing, as an .fxp file: its name and every parameter's
+                     options and before playing, as an .fxp file: the plug-in's chunk if its
+                     programs are chunks (Brakvane's are), else its name and every parameter's
                      value (readouts as they stand then); for a VST 3 plug-in FILE.vstpreset,
                      its component's and its controller's states; for a CLAP plug-in its state
-  --save-bank FILE   write every program as an .fxb file: the current one as --save-preset
-                     does, each other one as selecting it gives it
+  --save-bank FILE   write every program as an .fxb file: the plug-in's bank chunk, or the
+                     current program as --save-preset does and each other one as selecting it
+                     gives it
   --tempo BPM        tempo in quarter notes per minute (default 120; the demo loop follows it)
   --start-bar N      bar at which playing starts, 1 or later (default 1)
   --no-transport     the host gives no time information at all (null), as a host without a
@@ -131,13 +138,14 @@ unknown program or parameter, an interrupt) stops the run at once; files already
 
 Settings apply in this order, wherever they stand on the command line: --bank, --program,
 --preset, then each --set in the order given; every file and name is checked before any is
-applied. Program files are the .fxp and .fxb files hosts exchange, without chunks, and a VST 3
-plug-in's .vstpreset files (the format goes by the extension; a VST 3 plug-in has no banks), and
-a CLAP plug-in's states (a CLAP plug-in has no banks either).
-One for another plug-in (another unique id or class id), with another number of parameters or
-programs, short, corrupt, or holding a value that is not a finite number is refused (exit 9). Values outside 0 to
-1 are passed on as they stand, unlike those of --set: they are what a plug-in answered when the
-file was saved (Brakvane's Release reads twice its Sens, up to 2). The files --save-preset and
+applied (a program's name after a bank's chunk once the plug-in holds it). Program files are the
+.fxp and .fxb files hosts exchange, with parameter values or with a chunk, a VST 3 plug-in's
+.vstpreset files (the format goes by the extension; a VST 3 plug-in has no banks), and a CLAP
+plug-in's states (a CLAP plug-in has no banks either). One for another plug-in (another unique id
+or class id), with another number of parameters or programs, short, corrupt, holding a value that
+is not a finite number, or a chunk that the plug-in does not take, is refused (exit 9). Values
+outside 0 to 1 are passed on as they stand, unlike those of --set, which takes each parameter's
+range: they are what a plug-in answered when the file was saved. The files --save-preset and
 --save-bank write appear, like OUTPUT, only when everything succeeded.
 
 Exit codes:
@@ -196,21 +204,29 @@ int64_t integer(const std::string& option, const std::string& text, int64_t low,
     return v;
 }
 
+// A number from 0, checked against the parameter's range once the plug-in says which it is.
 ParameterSetting parameterSetting(const std::string& text) {
     const size_t eq = text.rfind('=');
     if (eq == std::string::npos || eq == 0) usage("--set " + text + ": expected NAME=VALUE");
     const std::string value = text.substr(eq + 1);
     char* end = nullptr;
     const double v = std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != 0 || !std::isfinite(v) || v < 0.0 || v > 1.0)
+    if (value.empty() || *end != 0 || !std::isfinite(v) || v < 0.0 ||
+        v > std::numeric_limits<float>::max())
         usage("--set " + text + ": " + (value.empty() ? "no value" : value) +
-              " is not a number from 0 to 1");
-    return {text.substr(0, eq), static_cast<float>(v)};
+              " is not a number from 0");
+    return {text.substr(0, eq), static_cast<float>(v), text};
 }
 
 }  // namespace
 
 const char* helpText() { return kHelp; }
+
+void checkRange(const ParameterSetting& setting, double largest) {
+    if (static_cast<double>(setting.value) > largest)
+        usage("--set " + setting.text + ": " + setting.text.substr(setting.key.size() + 1) +
+              " is not a number from 0 to " + shortNumber(largest));
+}
 
 Options parseOptions(int argc, char** argv) {
     Options o;

@@ -8,11 +8,16 @@
 
 namespace render {
 
-// One --set: a parameter by host name or index, and its value from 0 to 1.
+// One --set: a parameter by host name or index, and its value, from 0 to the parameter's largest
+// (inRange): 1 as a VST 2 host sets a parameter, or more where the plug-in's own setting goes past
+// it.
 struct ParameterSetting {
     std::string key;
     float value;
+    std::string text;  // NAME=VALUE as given
 };
+// The setting, or exit 2 with the range in the message when its value lies past largest.
+void checkRange(const ParameterSetting& setting, double largest);
 
 // What the host applies after opening the plug-in, in this order: the bank, the program, the
 // preset, then the parameters.

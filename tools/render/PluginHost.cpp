@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "Failure.h"
+#include "Identity.h"
+#include "ParameterTable.h"
 #include "Presets.h"
 
 namespace render {
@@ -97,6 +99,11 @@ int32_t findParameter(vsthost::Plugin& plugin, const std::string& key) {
                      [&](int32_t i) { return plugin.parameterName(i); });
 }
 
+// The largest value a parameter takes: 1, as a VST 2 host sets one, but our plug-in's own ranges.
+double largestValue(vsthost::Plugin& plugin, int32_t index) {
+    return plugin.uniqueId() == identity::kUniqueId ? ::largestValue(index) : 1.0;
+}
+
 const char* const kCategories[] = {"unknown",     "effect",      "synth", "analysis",
                                    "mastering",   "spatialiser", "room",  "surround",
                                    "restoration", "offline",     "shell", "generator"};
@@ -131,20 +138,32 @@ void setUp(vsthost::Plugin& plugin, float rate, int32_t block, const PluginSetti
     plugin.setBlockSize(block);
     std::optional<vsthost::BankValues> bank;
     if (!settings.bank.empty()) bank = readBankFile(settings.bank, plugin);
-    const int32_t program = settings.program.empty()
-                                ? -1
-                                : findProgram(plugin, settings.program, bank ? &*bank : nullptr);
+    // A bank's chunk holds its names in the plug-in's own way: they are asked once it is loaded.
+    const bool namesLater = bank && bank->isChunk;
+    int32_t program = settings.program.empty() || namesLater
+                          ? -1
+                          : findProgram(plugin, settings.program, bank ? &*bank : nullptr);
     std::optional<vsthost::ProgramValues> preset;
     if (!settings.preset.empty()) preset = readPresetFile(settings.preset, plugin);
     std::vector<int32_t> parameters;
-    for (const ParameterSetting& s : settings.parameters)
+    for (const ParameterSetting& s : settings.parameters) {
         parameters.push_back(findParameter(plugin, s.key));
+        checkRange(s, largestValue(plugin, parameters.back()));
+    }
 
-    if (bank)
+    if (namesLater) {
+        // The chunk leaves the plug-in on a program of its own; another one is selected as it
+        // stands in the bank.
+        loadBankChunk(plugin, *bank, settings.bank);
+        program = settings.program.empty() ? bank->currentProgram
+                                           : findProgram(plugin, settings.program, nullptr);
+        if (program >= 0 && program != plugin.program()) plugin.setProgram(program);
+    } else if (bank) {
         loadBank(plugin, *bank, program >= 0 ? program : std::max(bank->currentProgram, 0));
-    else if (program >= 0)
+    } else if (program >= 0) {
         plugin.setProgram(program);
-    if (preset) loadPreset(plugin, *preset);
+    }
+    if (preset) loadPreset(plugin, *preset, settings.preset);
     for (size_t i = 0; i < parameters.size(); ++i)
         plugin.setParameter(parameters[i], settings.parameters[i].value);
 }

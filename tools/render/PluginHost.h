@@ -26,8 +26,10 @@ int32_t findIndex(const std::string& option, const char* what, int32_t count,
 
 // Opens the effect, tells it the rate and block size, loads the bank, selects the program, loads
 // the preset and sets the parameters, in that order. Every file is read and every name resolved
-// before anything is applied: an unknown name throws Failure(kExitUnknownName), a file that
-// cannot be used Failure(kExitProgramFile). With a bank, --program names one of its programs.
+// before anything is applied, except a program's name after a bank's chunk, which only the
+// plug-in can tell once it holds the bank: an unknown name throws Failure(kExitUnknownName), a
+// file that cannot be used Failure(kExitProgramFile). With a bank, --program names one of its
+// programs.
 void setUp(vsthost::Plugin& plugin, float rate, int32_t block, const PluginSettings& settings);
 
 // The name of each program (effGetProgramNameIndexed; for a plug-in without it, the current

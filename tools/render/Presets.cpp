@@ -61,6 +61,17 @@ vsthost::ProgramValues held(const std::string& path, vsthost::Plugin& plugin, in
     return program;
 }
 
+// A chunk only its plug-in reads, for a plug-in that takes none.
+void refuseChunk(const std::string& path, bool isChunk, vsthost::Plugin& plugin) {
+    if (isChunk && !plugin.programsAreChunks())
+        refuse(path, "holds an opaque chunk, and the plug-in's programs are not chunks");
+}
+
+void takeChunk(vsthost::Plugin& plugin, const std::vector<uint8_t>& chunk, bool preset,
+               const std::string& path) {
+    if (!plugin.setChunk(chunk, preset)) refuse(path, "the plug-in refused its chunk");
+}
+
 }  // namespace
 
 vsthost::BankValues readBankFile(const std::string& path, vsthost::Plugin& plugin) {
@@ -68,6 +79,7 @@ vsthost::BankValues readBankFile(const std::string& path, vsthost::Plugin& plugi
     std::string error;
     if (!vsthost::readBank(readProgramFile(path), shapeOf(plugin), &bank, &error))
         refuse(path, error);
+    refuseChunk(path, bank.isChunk, plugin);
     return bank;
 }
 
@@ -76,6 +88,7 @@ vsthost::ProgramValues readPresetFile(const std::string& path, vsthost::Plugin& 
     std::string error;
     if (!vsthost::readPreset(readProgramFile(path), shapeOf(plugin), &preset, &error))
         refuse(path, error);
+    refuseChunk(path, preset.isChunk, plugin);
     return preset;
 }
 
@@ -91,14 +104,50 @@ void loadBank(vsthost::Plugin& plugin, const vsthost::BankValues& bank, int32_t 
     if (plays >= 0 && plays < count) load(plays);
 }
 
-void loadPreset(vsthost::Plugin& plugin, const vsthost::ProgramValues& preset) {
+void loadBankChunk(vsthost::Plugin& plugin, const vsthost::BankValues& bank,
+                   const std::string& path) {
+    takeChunk(plugin, bank.chunk, false, path);
+}
+
+void loadPreset(vsthost::Plugin& plugin, const vsthost::ProgramValues& preset,
+                const std::string& path) {
+    if (preset.isChunk) return takeChunk(plugin, preset.chunk, true, path);
     plugin.setProgramName(preset.name);
     setValues(plugin, preset);
 }
 
+namespace {
+
+std::vector<uint8_t> chunkOf(vsthost::Plugin& plugin, bool preset, const std::string& path) {
+    std::vector<uint8_t> chunk = plugin.chunk(preset);
+    if (chunk.empty())
+        throw Failure(kExitOutput, path + ": cannot write: the plug-in gave no chunk");
+    return chunk;
+}
+
+}  // namespace
+
 SavedPrograms::SavedPrograms(vsthost::Plugin& plugin, const std::string& presetPath,
                              const std::string& bankPath) {
     const int32_t current = plugin.program();
+    if (plugin.programsAreChunks()) {
+        const vsthost::ProgramFileShape shape = shapeOf(plugin);
+        if (!presetPath.empty()) {
+            std::string name;
+            if (!plugin.programNameIndexed(current, &name)) name = plugin.programName();
+            const std::vector<uint8_t> chunk = chunkOf(plugin, true, presetPath);
+            add(presetPath, vsthost::presetChunkBytes(name, chunk, shape, plugin.version()),
+                presetPath + ": program \"" + name + "\", a chunk of " +
+                    std::to_string(chunk.size()) + " bytes");
+        }
+        if (!bankPath.empty()) {
+            const std::vector<uint8_t> chunk = chunkOf(plugin, false, bankPath);
+            add(bankPath, vsthost::bankChunkBytes(chunk, current, shape, plugin.version()),
+                bankPath + ": " + std::to_string(plugin.numPrograms()) +
+                    " programs in a chunk of " + std::to_string(chunk.size()) + " bytes");
+        }
+        return;
+    }
     const std::string count = std::to_string(plugin.numParams());
     if (!presetPath.empty()) {
         const vsthost::ProgramValues now = held(presetPath, plugin, current);

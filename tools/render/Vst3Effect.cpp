@@ -106,8 +106,10 @@ void Vst3Effect::setUp(float rate, int32_t block, const PluginSettings& settings
         preset = std::move(read);
     }
     std::vector<vst3::ParamID> parameters;
-    for (const ParameterSetting& s : settings.parameters)
+    for (const ParameterSetting& s : settings.parameters) {
         parameters.push_back(plugin_->parameterInfo(findParameter(s.key))->id);
+        checkRange(s, 1.0);  // a VST 3 parameter's normalised value
+    }
 
     // A preset's state holds the program as well; without one, the program is selected through
     // its parameter, in a call of no frames of its own, so that a processor that takes the

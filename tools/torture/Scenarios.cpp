@@ -206,6 +206,13 @@ const std::vector<Scenario>& scenarios() {
          "effGetProgramNameIndexed at -1 and numPrograms answers 0 and leaves the buffer; inside "
          "the range a name written fits 24 bytes",
          programNameIndexed, vst2},
+        {"vst2-chunk-garbage",  // named for its format, as vst3-state-garbage is
+         "for a plug-in whose programs are chunks: effSetChunk of a program and of a bank with no "
+         "bytes, random bytes (up to 1 MiB), every prefix of the real chunk, each of its bytes "
+         "turned over, bytes after it and the other kind's chunk, a block after each: output "
+         "written (ours: finite, and the real chunks set again read back as they were); normal "
+         "input then finite within 0.5 s",
+         chunkGarbage, vst2},
         // MIDI
         {"midi-empty",
          "empty event lists before and between blocks are survived (ours: answer 1, no activity)",

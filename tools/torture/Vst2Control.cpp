@@ -221,6 +221,59 @@ void programNumbers(Context& c) {
     c.expectOk(rig->run(4, 512, sine(0.25f)), "after the programs outside the range");
 }
 
+void chunkGarbage(Context& c) {
+    Vst2Rig* rig = vst2Rig(c);
+    if (!rig) return;
+    vsthost::Plugin& p = rig->plugin();
+    if (!p.programsAreChunks()) return c.report.note("its programs are not chunks");
+    std::mt19937 random(7);
+    auto noise = [&](size_t n) {
+        std::vector<uint8_t> bytes(n);
+        for (auto& b : bytes) b = uint8_t(random());
+        return bytes;
+    };
+    // Of a large chunk, the first bytes: every prefix and every byte turned over.
+    constexpr size_t kLongest = 2048;
+    for (const bool preset : {true, false}) {
+        const std::string kind = preset ? "program chunk" : "bank chunk";
+        const std::vector<uint8_t> good = p.chunk(preset);
+        if (!c.report.expect(!good.empty(), "effGetChunk gave no " + kind)) continue;
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> cases = {{"no bytes", {}}};
+        for (size_t n : {1, 3, 4, 8, 16, 100, 4096, 1 << 20})
+            cases.push_back({std::to_string(n) + " random bytes", noise(n)});
+        for (size_t n = 0; n < good.size() && n < kLongest; ++n)
+            cases.push_back({"the " + kind + " cut to " + std::to_string(n) + " bytes",
+                             std::vector<uint8_t>(good.begin(), good.begin() + n)});
+        for (size_t i = 0; i < good.size() && i < kLongest; ++i) {
+            std::vector<uint8_t> flipped = good;
+            flipped[i] ^= 0xFF;
+            cases.push_back(
+                {"the " + kind + " with byte " + std::to_string(i) + " turned over", flipped});
+        }
+        std::vector<uint8_t> longer = good;
+        longer.resize(good.size() + 64, 0xAB);
+        cases.push_back({"the " + kind + " and 64 bytes after it", longer});
+        // The other kind's chunk where this one belongs.
+        cases.push_back({"the " + std::string(preset ? "bank" : "program") + " chunk as a " + kind,
+                         p.chunk(!preset)});
+
+        for (const auto& [what, bytes] : cases) {
+            p.setChunk(bytes, preset);
+            const Block block = rig->process(512, sine(0.25f));
+            if (c.ours()
+                    ? !c.expectOk(block, "(ours) after " + what)
+                    : !c.report.expect(block.written, "after " + what + ": " + block.problem()))
+                return;
+        }
+        c.report.expect(p.setChunk(good, preset) || !c.ours(),
+                        "(ours) the real " + kind + " refused after the garbage");
+        if (c.ours())
+            c.report.expect(p.chunk(preset) == good,
+                            "(ours) the real " + kind + " set again does not read back as it was");
+    }
+    expectRecovery(c, *rig, "chunks of garbage");
+}
+
 void programNames(Context& c) {
     Vst2Rig* rig = vst2Rig(c);
     if (!rig) return;

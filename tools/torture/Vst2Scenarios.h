@@ -37,6 +37,7 @@ void scrambleSwitching(Context&);
 void programNumbers(Context&);
 void programNames(Context&);
 void programNameIndexed(Context&);
+void chunkGarbage(Context&);
 void midiEmpty(Context&);
 void midiOtherTypes(Context&);
 void midiMalformed(Context&);
