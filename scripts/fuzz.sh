@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (build-fuzz/) and fuzzes for SECONDS in all: the effect
-# (brakvane_fuzz) for three quarters of them, then the VST 3 bundle's component states
-# (brakvane_fuzz_vst3) for the last quarter. Each first replays the inputs that found faults in
-# it before (fuzz/regressions; fuzz/regressions-vst3 for the bundle's, where there are any), then
-# grows new inputs from its seeds (fuzz/corpus, fuzz/corpus-vst3). Exits non-zero on a crash, a sanitizer report or a failed
-# check; the input that did it is left in build-fuzz/artifacts/.
+# Builds the libFuzzer targets with clang (build-fuzz/) and fuzzes for SECONDS in all. The effect's
+# target (brakvane_fuzz) has half the time; the state loads — the VST 2 plug-in's chunk and our VST 3
+# plug-in's state (brakvane_fuzz_vst2chunk, brakvane_fuzz_vst3), where the build makes them — share
+# the other half. Each first replays the inputs that found faults in it before (fuzz/regressions,
+# and fuzz/regressions-vst2chunk and -vst3, where there are any), then grows new inputs from its
+# seeds (fuzz/corpus, fuzz/corpus-vst2chunk, -vst3). Exits non-zero on a crash, a sanitizer report
+# or a failed check; the input that did it is left in build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?usage: scripts/fuzz.sh SECONDS}
@@ -12,7 +13,7 @@ dir=build-fuzz
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
-mkdir -p "$dir/corpus" "$dir/corpus-vst3" "$dir/artifacts" "$dir/state"
+mkdir -p "$dir/corpus" "$dir/corpus-vst2chunk" "$dir/corpus-vst3" "$dir/artifacts" "$dir/state"
 export XDG_STATE_HOME="$PWD/$dir/state"  # the effect's dump file
 
 jobs=$(nproc)
@@ -31,9 +32,13 @@ fuzz() {  # the target, its seconds, its name in fuzz/ (corpus, regressions), it
     "$dir/corpus$3" "fuzz/corpus$3"
 }
 
-vst3_seconds=$((seconds / 4))
-if [ "$vst3_seconds" -lt 1 ]; then vst3_seconds=1; fi
-effect_seconds=$((seconds - vst3_seconds))
-if [ "$effect_seconds" -lt 1 ]; then effect_seconds=1; fi
-fuzz brakvane_fuzz "$effect_seconds" ""
-fuzz brakvane_fuzz_vst3 "$vst3_seconds" -vst3
+states=()
+for target in brakvane_fuzz_vst2chunk brakvane_fuzz_vst3; do
+  if [ -x "$dir/$target" ]; then states+=("$target"); fi
+done
+share=$((seconds / 2 / (${#states[@]} > 0 ? ${#states[@]} : 1)))
+if [ "$share" -lt 1 ]; then share=1; fi
+fuzz brakvane_fuzz $((seconds - share * ${#states[@]})) ""
+for target in "${states[@]}"; do
+  fuzz "$target" "$share" "-${target#brakvane_fuzz_}"
+done
