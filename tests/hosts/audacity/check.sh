@@ -124,7 +124,8 @@ launch_audacity() {  # log
     cd "$work"
     setsid unshare --mount --propagation private \
         sh -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp &&
-            exec env LD_PRELOAD="$0" ${BRAKVANE_WRAP:-} audacity' "$kept_seed" </dev/null >"$1" 2>&1 &
+            exec env LD_PRELOAD="$0" ${BRAKVANE_WRAP:-} audacity' "$kept_seed" \
+        </dev/null >"$1" 2>&1 &
     audacity_pid=$!
 }
 
