@@ -4,8 +4,9 @@
 # and CLAP plug-ins' states (brakvane_fuzz_vst2chunk, brakvane_fuzz_vst3, brakvane_fuzz_clap), where
 # the build makes them — share the other half. Each first replays the inputs that found faults in
 # it before (fuzz/regressions, and fuzz/regressions-vst2chunk, -vst3 and -clap, where there are
-# any), then grows new inputs from its seeds (fuzz/corpus, fuzz/corpus-vst2chunk, -vst3, -clap). Exits non-zero on a crash, a sanitizer
-# report or a failed check; the input that did it is left in build-fuzz/artifacts/.
+# any), then grows new inputs from its seeds (fuzz/corpus, fuzz/corpus-vst2chunk, -vst3, -clap).
+# Exits non-zero on a crash, a sanitizer report or a failed check; the input that did it is left
+# in build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?usage: scripts/fuzz.sh SECONDS}

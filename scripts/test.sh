@@ -60,6 +60,6 @@ stage "the plug-in in another host: Debian's Ardour 7, headless and its GUI"
 scripts/ardour-check.sh
 stage "the plug-ins in Debian's other hosts: ecasound, Audacity, Qtractor, MusE"
 scripts/hosts-check.sh
-stage "the effect and the VST 3 and CLAP plug-ins' states under libFuzzer for 60 seconds (clang, AddressSanitizer, UndefinedBehaviorSanitizer)"
+stage "the effect, the VST 2 chunk and the VST 3 and CLAP plug-ins' states under libFuzzer for 60 seconds (clang, AddressSanitizer, UndefinedBehaviorSanitizer)"
 scripts/fuzz.sh 60
 end_stage

@@ -90,7 +90,8 @@ window_named() {  # regular expression
     window_tree | sed -n -E "s|^ *(0x[0-9a-f]+) \"($1)\": .*|\1|p" | sed -n 1p
 }
 has_window_named() { [ -n "$(window_named "$1")" ]; }
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# No id: not mapped (xwininfo without one would wait for a click on a window).
+mapped() { [ -n "$1" ] && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 unmapped() { ! mapped "$1"; }
 
 # The window inside a host's holder that is as large as the panel: the editor's own.
