@@ -255,11 +255,16 @@ saved_values() {  # session folder, indices
     local file=$1/$(basename "$1").ardour
     local controls="" state=""
     for i in $2; do
-        controls+=" $i=$(grep -o "value=\"[^\"]*\" parameter=\"$i\"" "$file" | cut -d'"' -f2)"
-        state+=" $i=$(grep -o " param-$i=\"[^\"]*\"" "$file" | cut -d'"' -f2)"
+        controls+=" $i=$(grep -o "value=\"[^\"]*\" parameter=\"$i\"" "$file" | cut -d'"' -f2 || true)"
+        state+=" $i=$(grep -o " param-$i=\"[^\"]*\"" "$file" | cut -d'"' -f2 || true)"
     done
     echo "  saved control values (Ardour's own):$controls"
-    echo "  saved plug-in state (read from it): $state"
+    # A plug-in whose programs are chunks is saved as its chunk, without values of its own.
+    if grep -q "<chunk" "$file"; then
+        echo "  saved plug-in state: its chunk"
+    else
+        echo "  saved plug-in state (read from it): $state"
+    fi
 }
 
 # The values of LV2 ports that Ardour saved in the session.
@@ -528,17 +533,19 @@ else
 fi
 
 # 6. A control whose side effect sets others: an LV2 host keeps its ports as the user left them,
-# since a plug-in may not write its input ports, and restores them all on reopen.
-echo "== 6. observed: controls that set others, in a reopened LV2 session"
+# since a plug-in may not write its input ports, and restores them all on reopen, with the state
+# that holds what the effect really had.
+echo "== 6. controls that set others, in a reopened LV2 session"
 sens_settings="p8 sens=0.1"  # kSens sets kAttack to 0.1 and kRelease to 0.2
 record_and_export "$run_sessions/lv2-sens" "$sens_settings" "sens attack release"
 saved_ports "$run_sessions/lv2-sens" "sens attack release"
 if compare_export "$run_sessions/lv2-sens" $sens_settings | sed 's/^/  /'; [ "${PIPESTATUS[0]}" -eq 0 ]
 then
-    echo "  observed: after $sens_settings the reopened LV2 session sounds as the user heard it"
+    echo "  PASS: after $sens_settings the reopened LV2 session sounds as the user heard it"
 else
-    echo "  observed: after $sens_settings the reopened LV2 session does not sound as the user" \
-        "heard it: the saved ports above reach the effect in port order, Sens first"
+    echo "  FAIL: after $sens_settings the reopened LV2 session does not sound as the user" \
+        "heard it: the saved ports above reached the effect over its state"
+    failed=1
 fi
 sync_settings="p10 lfo_rate=0.7 sync=1"  # kSync sets kLfoRate to 0.125
 for insert in LXVST LV2; do
@@ -547,11 +554,11 @@ done
 saved_ports "$run_sessions/sync-LV2" "sync lfo_multiple lfo_rate"
 if "$compare" same "$run_sessions/sync-LXVST.wav" "$run_sessions/sync-LV2.wav" "$skip" 1e-6 |
     sed 's/^/  /'; [ "${PIPESTATUS[0]}" -eq 0 ]; then
-    echo "  observed: after $sync_settings the reopened LV2 session sounds as the VST 2 one"
+    echo "  PASS: after $sync_settings the reopened LV2 session sounds as the VST 2 one"
 else
-    echo "  observed: after $sync_settings the reopened LV2 session does not sound as the VST 2" \
-        "one, which Ardour restores from the values the plug-in reports; the LV2 one from the" \
-        "saved ports above, in port order, Sync first"
+    echo "  FAIL: after $sync_settings the reopened LV2 session does not sound as the VST 2" \
+        "one: the saved ports above reached the effect over its state"
+    failed=1
 fi
 insert=LXVST
 

@@ -294,8 +294,13 @@ saved_plugin_value() {  # session folder, index
         grep -o "<Port symbol=\"freq\" value=\"[^\"]*\"" "$1/$(basename "$1").ardour" | cut -d'"' -f4
     elif [ "$format" = vst3 ]; then  # the parameter's plain value, by its id (the VST 2 index)
         grep -o "<Port id=\"$2\" value=\"[^\"]*\"" "$1/$(basename "$1").ardour" | cut -d'"' -f4
-    else
-        grep -o " param-$2=\"[^\"]*\"" "$1/$(basename "$1").ardour" | cut -d'"' -f2
+    else  # the VST 2 plug-in's chunk: a bank whose last 148 bytes are the state record, whose
+        # values start at its byte 40 (src/StateRecord.h)
+        local chunk=$work/saved.chunk size
+        sed -n 's/.*<chunk[^>]*>\([^<]*\)<\/chunk>.*/\1/p' "$1/$(basename "$1").ardour" |
+            base64 -d >"$chunk"
+        size=$(stat -c %s "$chunk")
+        od -An -t f4 -j $((size - 148 + 40 + 4 * $2)) -N 4 "$chunk" | tr -d ' '
     fi
 }
 # Ardour's parameter number of Freq: its index, or for LV2 its port.
