@@ -67,7 +67,8 @@ start_audacity() {  # log, file...
     started=$SECONDS
 }
 # The project's window is up and no plug-in is being examined (a child process of Audacity's).
-main_window() { window_named in; }
+# Audacity titles it after the file, a recovered one "Audacity (Recovered)".
+main_window() { window_named in; window_named 'Audacity \(Recovered\)'; }
 settled() { mapped "$(main_window)" && [ "$(pgrep -s "$host_pid" -x audacity | wc -l)" = 1 ]; }
 
 # Clicks at a point of a window and waits for a menu at least so tall.
@@ -150,12 +151,14 @@ if [ -n "${BRAKVANE_AUDACITY_RECOVER:-}" ]; then
     wait_for 120 settled || die "Audacity did not open the project"
     add_effect
     # Audacity saves the project in its temporary folder as it changes.
-    wait_for 30 test -n "$(find "$HOME/tmp" -name '*.aup3' -size +1k)" || die "no project saved"
+    wait_for 30 test -n "$(find "$HOME/tmp" -name '*.aup3*' -size +1k)" || die "no project saved"
     kill -KILL -- "-$host_pid"
     wait "$host_pid" 2>/dev/null || true
     start_audacity "$work/audacity.log"
-    wait_for 120 has_window_named "Automatic Crash Recovery" || die "Audacity recovered nothing"
+    wait_for 120 has_window_named "Automatic Crash Recovery" || die "Audacity offers no recovery"
     xdotool windowactivate --sync "$(window_named "Automatic Crash Recovery")" key Return
+    wait_for 120 has_window_named "Project Recovered" || die "Audacity recovered no project"
+    xdotool windowactivate --sync "$(window_named "Project Recovered")" key Return
     wait_for 120 settled || die "Audacity did not open the recovered project"
     echo "  Audacity recovered the project (pid $host_pid)"
     show_effects
