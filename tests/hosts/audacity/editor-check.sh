@@ -8,7 +8,8 @@
 # with one track; the track's Effects button shows its realtime effects, "Add effect" adds the
 # plug-in from the menu (under its maker, Velmoran). Then, 20 times: the effect's button opens its
 # editor, a factory preset is chosen from the editor's "Presets & settings" menu (Morvo every
-# other time, another one between), and the editor is closed by its window's close key (Alt+F4).
+# other time, another one between) with the mouse, and the editor is closed by its window's close
+# button.
 # The checks:
 # 1. each time the editor shows our panel, 422 x 318, mapped in Audacity's window;
 # 2. after each preset is chosen, the panel equals brakvane-panel's drawing of that program, pixel
@@ -71,6 +72,8 @@ start_audacity() {  # log, file...
 main_window() { window_named in; window_named 'Audacity \(Recovered\)'; }
 settled() { mapped "$(main_window)" && [ "$(pgrep -s "$host_pid" -x audacity | wc -l)" = 1 ]; }
 
+# So many menus show (popups at least 30 pixels tall; a tooltip shows only while none does).
+menus_shown() { [ "$(popups | awk '$2 >= 30' | wc -l)" = "$1" ]; }
 # Clicks at a point of a window and waits for a menu at least so tall.
 menu_from() {  # window x y height what
     xdotool mousemove --window "$1" "$2" "$3" click 1
@@ -89,7 +92,10 @@ add_effect() {
     window=$(main_window)
     show_effects
     menu_from "$window" 127 145 100 "to add an effect"
-    xdotool key --delay 100 Up Up Right Return
+    xdotool key Up Up Right
+    wait_for 20 menus_shown 2 || die "Audacity showed no effects of our maker's"
+    xdotool key Return
+    wait_for 20 menus_shown 0 || die "the menu to add an effect did not go"
 }
 
 editor() { window_named "filter - in"; }
@@ -104,17 +110,24 @@ panel_matches() {  # program
 }
 
 # The editor's "Presets & settings" button, its "Factory Presets" entry, then the program in the
-# submenu: "Defaults", then the programs in order.
+# submenu, clicked: "Defaults", then the programs in order, an entry every 25 pixels.
 choose_preset() {  # program
     local menu
     menu_from "$(editor)" 123 20 150 "of presets"
     menu=$(popup_taller_than 150)
     xdotool mousemove --window "$menu" 80 91
     wait_for 20 has_popup_taller_than 400 || die "Audacity showed no factory presets"
-    xdotool key Right
-    for _ in $(seq 0 "$1"); do xdotool key Down; done
-    xdotool key Return
-    wait_for 20 test -z "$(popup_taller_than 100)" || die "the menu of presets did not go"
+    menu=$(popup_taller_than 400)
+    xdotool mousemove --window "$menu" 40 $((15 + 25 * ($1 + 1))) click 1
+    wait_for 20 menus_shown 0 || die "the menu of presets did not go"
+}
+
+# The close button at the right of the window manager's title bar, above the window's corner.
+close_window() {  # window
+    local x y width
+    read -r x y width < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 }
+        /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } END { print x, y, w }')
+    xdotool mousemove $((x + width - 11)) $((y - 11)) click 1
 }
 
 cycle() {  # n, program
@@ -140,7 +153,7 @@ cycle() {  # n, program
         wait_for "$BRAKVANE_AUDACITY_FIRST_CLOSE" test $((SECONDS - started)) -ge \
             "$BRAKVANE_AUDACITY_FIRST_CLOSE" || true
     fi
-    xdotool windowactivate --sync "$(editor)" key alt+F4
+    close_window "$(editor)"
     wait_for 30 test -z "$(editor)" || die "$1: the editor did not close"
 }
 
