@@ -157,7 +157,9 @@ cycle() {  # n, program
     wait_for 30 test -z "$(editor)" || die "$1: the editor did not close"
 }
 
-for program in $morvo "${others[@]}"; do "$panel" --program "$program" "$work/program-$program.png"; done
+for program in $morvo "${others[@]}"; do
+    "$panel" --program "$program" "$work/program-$program.png"
+done
 
 if [ -n "${BRAKVANE_AUDACITY_RECOVER:-}" ]; then
     start_audacity "$work/audacity-before.log" "$work/in.wav"
@@ -182,16 +184,19 @@ else
     add_effect
 fi
 
+closes=0
 for n in $(seq "$cycles"); do
-    if [ $((n % 2)) = 1 ]; then program=$morvo; else program=${others[$((n / 2 % ${#others[@]}))]}; fi
+    program=$morvo
+    [ $((n % 2)) = 1 ] || program=${others[$((n / 2 % ${#others[@]}))]}
     cycle "$n" "$program" || break
+    closes=$n
     kill -0 "$host_pid" 2>/dev/null || break
 done
 if kill -0 "$host_pid" 2>/dev/null && mapped "$(main_window)"; then
-    echo "  PASS: Audacity runs after $n closes of the editor"
+    echo "  PASS: Audacity runs after $closes closes of the editor"
 else
     wait "$host_pid" 2>/dev/null && status=0 || status=$?
-    fail "Audacity ended (status $status) at close $n"
+    fail "Audacity ended (status $status) after $closes closes of the editor"
 fi
 if grep -n -i 'X Window System error\|X Error\|BadWindow\|BadDrawable' "$log"; then
     fail "Audacity's log holds X errors"
