@@ -2,7 +2,10 @@
 # window manager, the windows on it, screenshots, and the panel against our offscreen drawing.
 #
 # The sourcing script sets $work (its folder; the servers' logs go there) and the array pids (what
-# it started, each ended by its id at its exit), and defines die MESSAGE (stops the check).
+# it started, each ended by its id at its exit), and $host_pid while a host runs (ended first). It
+# may define last_words, which prints what tells why the check stopped (a host's log's tail).
+# Sourcing sets the exit's cleanup and the check's fail MESSAGE (a check that did not hold: the
+# script goes on, and exits with $failed) and die MESSAGE (stops the check, with a screenshot).
 
 # Ends what the script started: each process by its id, with the process group it leads (a host
 # started by setsid), first asked to go, then killed.
@@ -17,6 +20,22 @@ end_started() {  # pid...
         for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
         kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
     done
+}
+
+# The work folder goes at the exit unless BRAKVANE_KEEP is set.
+cleanup() {
+    end_started "${host_pid:-}" "${pids[@]}"
+    if [ -z "${BRAKVANE_KEEP:-}" ]; then rm -rf "$work"; else echo "work folder: $work"; fi
+}
+trap cleanup EXIT
+failed=0
+fail() { echo "  FAIL: $*"; failed=1; }
+die() {
+    echo "$*" >&2
+    shot "$work/failure.png"
+    echo "screen at the failure: $work/failure.png" >&2
+    if declare -F last_words >/dev/null; then last_words >&2 || true; fi
+    exit 1
 }
 
 # Polls a command until it succeeds; false after the timeout.
@@ -99,3 +118,21 @@ panel_window() {  # window; nothing when it has gone
     { xwininfo -id "$1" -tree 2>/dev/null || true; } |
         sed -n -E 's/^ *(0x[0-9a-f]+) \(has no name\): \(\)  422x318\+0\+0 .*/\1/p' | tail -n 1
 }
+
+# The popups (menus, tooltips) that show: the mapped windows on the root that no window manager
+# frames, as "id height", the tallest first.
+popups() {
+    local id
+    for id in $(window_tree | sed -n -E 's/^     (0x[0-9a-f]+) "[^"]*": \(.*/\1/p'); do
+        xwininfo -id "$id" 2>/dev/null | awk -v id="$id" '
+            /Height:/ { h = $2 }
+            /Map State: IsViewable/ { m = 1 }
+            /Override Redirect State: yes/ { o = 1 }
+            END { if (m && o) print id, h }'
+    done | sort -k2,2nr
+}
+# The id of the tallest popup at least so tall: a menu, where tooltips are lower.
+popup_taller_than() {  # height
+    popups | awk -v h="$1" '$2 >= h { print $1; exit }'
+}
+has_popup_taller_than() { [ -n "$(popup_taller_than "$1")" ]; }

@@ -41,20 +41,7 @@ readonly pipe_module=/usr/lib/audacity/modules/mod-script-pipe.so
 # Not under /tmp, which Audacity sees as a tmpfs of its own (start_audacity).
 work=$(mktemp -d /var/tmp/brakvane-audacity.XXXXXX)
 pids=()
-audacity_pid=""
-cleanup() {
-    end_started "$audacity_pid" "${pids[@]}"
-    if [ -z "${BRAKVANE_KEEP:-}" ]; then rm -rf "$work"; else echo "work folder: $work"; fi
-}
-trap cleanup EXIT
-failed=0
-fail() { echo "  FAIL: $*"; failed=1; }
-die() {
-    echo "$*" >&2
-    shot "$work/failure.png"
-    echo "screen at the failure: $work/failure.png" >&2
-    exit 1
-}
+host_pid=""
 source "$here/../../support/x-session.sh"
 
 # The programs applied: "format program renderer's-transport start". "Defaults" is what the
@@ -111,8 +98,8 @@ CFG
 # The module makes its pipes under one name per user in /tmp: Audacity gets a /tmp of its own
 # (a mount namespace), so that another Audacity of the same user cannot answer, and the check
 # reaches the pipes through the process's root.
-pipe_to() { echo "/proc/$audacity_pid/root/tmp/audacity_script_pipe.to.$(id -u)"; }
-pipe_from() { echo "/proc/$audacity_pid/root/tmp/audacity_script_pipe.from.$(id -u)"; }
+pipe_to() { echo "/proc/$host_pid/root/tmp/audacity_script_pipe.to.$(id -u)"; }
+pipe_from() { echo "/proc/$host_pid/root/tmp/audacity_script_pipe.from.$(id -u)"; }
 has_pipes() { [ -p "$(pipe_to)" ] && [ -p "$(pipe_from)" ]; }
 
 launch_audacity() {  # log
@@ -126,13 +113,13 @@ launch_audacity() {  # log
         sh -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp &&
             exec env LD_PRELOAD="$0" ${BRAKVANE_WRAP:-} audacity' "$kept_seed" \
         </dev/null >"$1" 2>&1 &
-    audacity_pid=$!
+    host_pid=$!
 }
 
 # Audacity's main window is up and no plug-in is being examined: Audacity examines a new
 # plug-in in a child process of its own (the same program), which is done when it has gone.
 main_window_up() { mapped "$(window_named Audacity)"; }
-settled() { main_window_up && ! pgrep -P "$audacity_pid" >/dev/null; }
+settled() { main_window_up && ! pgrep -P "$host_pid" >/dev/null; }
 registered() { grep -qxF "$registered" "$HOME/.config/audacity/pluginregistry.cfg"; }
 
 # Audacity registers a new plug-in at its start in that child process, which loads the modules
@@ -155,13 +142,13 @@ start_audacity() {  # log
     launch_audacity "$1"
     wait_for 120 has_pipes || { tail -n 20 "$1"; die "Audacity made no scripting pipe"; }
     wait_for 120 settled || { tail -n 20 "$1"; die "Audacity's main window did not come up"; }
-    echo "  Audacity is up (pid $audacity_pid), its scripting pipe open"
+    echo "  Audacity is up (pid $host_pid), its scripting pipe open"
 }
 
 stop_audacity() {
-    end_started "$audacity_pid"
-    wait "$audacity_pid" 2>/dev/null || true
-    audacity_pid=""
+    end_started "$host_pid"
+    wait "$host_pid" 2>/dev/null || true
+    host_pid=""
 }
 
 # What Audacity's scripting calls the program: "Defaults" is what the plug-in starts with.
@@ -221,7 +208,7 @@ check_format() {  # format
     register_plugin "$work/$format-register.log"
     while read -r row_format name transport start; do
         [ "$row_format" = "$format" ] || continue
-        if [ "$start" = fresh ] || [ -z "$audacity_pid" ]; then
+        if [ "$start" = fresh ] || [ -z "$host_pid" ]; then
             stop_audacity
             start_audacity "$work/$format-$name-audacity.log"
             commands=$(ask 'GetInfo: Type=Commands Format=Brief') || die "GetInfo failed"

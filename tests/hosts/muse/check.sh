@@ -29,20 +29,7 @@ done
 
 work=$(mktemp -d /tmp/brakvane-muse.XXXXXX)
 pids=()
-cleanup() {
-    end_started "${pids[@]}"
-    if [ -z "${BRAKVANE_KEEP:-}" ]; then rm -rf "$work"; else echo "work folder: $work"; fi
-}
-trap cleanup EXIT
-failed=0
-fail() { echo "  FAIL: $*"; failed=1; }
-die() {
-    echo "$*" >&2
-    shot "$work/failure.png"
-    echo "screen at the failure: $work/failure.png" >&2
-    [ -f "$work/muse.log" ] && grep -v QCursor "$work/muse.log" | tail -n 20 >&2
-    exit 1
-}
+last_words() { [ -f "$work/muse.log" ] && grep -v QCursor "$work/muse.log" | tail -n 20; }
 source "$here/../../support/x-session.sh"
 
 export HOME=$work/home

@@ -48,21 +48,8 @@ done
 
 work=$(mktemp -d /tmp/brakvane-qtractor.XXXXXX)
 pids=()
-qtractor_pid="" log=""
-cleanup() {
-    end_started "$qtractor_pid" "${pids[@]}"
-    if [ -z "${BRAKVANE_KEEP:-}" ]; then rm -rf "$work"; else echo "work folder: $work"; fi
-}
-trap cleanup EXIT
-failed=0
-fail() { echo "  FAIL: $*"; failed=1; }
-die() {
-    echo "$*" >&2
-    shot "$work/failure.png"
-    echo "screen at the failure: $work/failure.png" >&2
-    [ -f "${log:-}" ] && tail -n 20 "$log" >&2
-    exit 1
-}
+host_pid="" log=""
+last_words() { [ -f "${log:-}" ] && tail -n 20 "$log"; }
 source "$here/../../support/x-session.sh"
 source "$here/../../support/lv2-turtle.sh"
 
@@ -233,12 +220,12 @@ CONF
 start_qtractor() {  # session, log
     setsid env LD_PRELOAD="$standin $fixed_rand" QT_HASH_SEED=0 qtractor "$1" </dev/null \
         >"$2" 2>&1 &
-    qtractor_pid=$!
+    host_pid=$!
 }
 stop_qtractor() {
-    end_started "$qtractor_pid"
-    wait "$qtractor_pid" 2>/dev/null || true
-    qtractor_pid=""
+    end_started "$host_pid"
+    wait "$host_pid" 2>/dev/null || true
+    host_pid=""
 }
 main_window() { window_named "$work/session/.*\\.qtr.* — Qtractor"; }
 saved_since() { [ "$1" -nt "$2" ]; }
